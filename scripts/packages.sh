@@ -1,0 +1,25 @@
+# Installs the Debian packages named as arguments when they are missing:
+# with apt-get when run as root, otherwise it prints the command to run.
+# Sourced by the other scripts.
+ensure_packages() {
+  local missing=() p
+  for p in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing Debian packages: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  else
+    echo "Some Debian packages are missing. Run this, then run the command again:"
+    echo "  sudo apt-get install -y ${missing[*]}"
+    return 1
+  fi
+}
+
+# Packages to build talvor, and those the whole build and its tests need.
+TALVOR_PACKAGES=(g++ cmake ninja-build)
+TEST_PACKAGES=(g++ cmake ninja-build libgtest-dev libbenchmark-dev qt6-base-dev fonts-dejavu-core)

@@ -1,0 +1,41 @@
+// Console and log output, keyboard reads, and the end of the session.
+#pragma once
+
+#include <initializer_list>
+#include <string_view>
+
+#include <layout/layout.h>
+
+#include "workspace.h"
+
+namespace talvor {
+
+// Writes an output statement to the console.
+void say(Workspace& ws, std::string_view layout, std::initializer_list<layout::Value> values = {});
+
+// Writes an output statement to the log stream: the standard error stream
+// until LOG opens the log file, the log file afterwards.
+void toLog(Workspace& ws, std::string_view layout, std::initializer_list<layout::Value> values = {});
+std::ostream& logStream(Workspace& ws);
+
+// Reads one keyboard line by a layout and returns its status (0 read, > 0 a
+// field that cannot be read). At the end of the input it ends the session and
+// does not return.
+int ask(Workspace& ws, std::string_view layout, std::initializer_list<layout::Target> targets);
+
+// Free-form integer read from the keyboard (the weighting question); ends the
+// session at the end of the input.
+int askFreeInteger(Workspace& ws, int& value);
+
+// Ends the program with exit status 0: one line end closes the open prompt
+// line, the log file is closed with everything written.
+[[noreturn]] void endSession(Workspace& ws);
+
+// The program's end after EXIT: the log file closed, exit status 0.
+[[noreturn]] void exitProgram(Workspace& ws);
+
+// How the session ends; tests and the fuzzer replace it to keep the process.
+using SessionEnd = void (*)(int status);
+void setSessionEnd(SessionEnd end);
+
+}  // namespace talvor

@@ -1,0 +1,8 @@
+// Placeholder until the command is built: returns to the prompt doing nothing.
+#include "commands.h"
+
+namespace talvor {
+
+void pcalCommand(Workspace&) {}
+
+}  // namespace talvor
