@@ -1,8 +1,8 @@
-// Placeholder until the command is built: returns to the prompt doing nothing.
+// INPUT: enter, show, change and validate the stored EoS.
 #include "commands.h"
 
 namespace talvor {
 
-void inputCommand(Workspace&) {}
+void inputCommand(Workspace& ws) { parameterDialogue(ws); }
 
 }  // namespace talvor

@@ -1,8 +1,8 @@
-// Placeholder until the command is built: returns to the prompt doing nothing.
+// LOG: open the log file (closing the one open before).
 #include "commands.h"
 
 namespace talvor {
 
-void logCommand(Workspace&) {}
+void logCommand(Workspace& ws) { logDialogue(ws); }
 
 }  // namespace talvor

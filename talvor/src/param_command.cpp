@@ -1,8 +1,15 @@
-// Placeholder until the command is built: returns to the prompt doing nothing.
+// PARAM: show the stored EoS, or say that none is loaded.
 #include "commands.h"
+#include "console.h"
 
 namespace talvor {
 
-void paramCommand(Workspace&) {}
+void paramCommand(Workspace& ws) {
+  if (ws.eosLoaded != 1) {
+    say(ws, "(/,11X,'***No EoS parameters are loaded - use INPUT')");
+    return;
+  }
+  parameterDisplay(ws);
+}
 
 }  // namespace talvor

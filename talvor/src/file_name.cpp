@@ -1,0 +1,19 @@
+// Typed file names and what they open.
+#include "file_name.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace talvor {
+
+std::string openingName(std::string_view typed) {
+  const std::size_t end = typed.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string() : std::string(typed.substr(0, end + 1));
+}
+
+bool namesPlainFile(const std::string& name) {
+  std::error_code error;
+  return !name.empty() && !std::filesystem::is_directory(name, error);
+}
+
+}  // namespace talvor
