@@ -1,0 +1,38 @@
+// Value answers in which an empty line means "leave this question".
+#include "value_answer.h"
+
+#include <istream>
+#include <ostream>
+#include <span>
+#include <string>
+
+#include <layout/layout.h>
+
+#include "console.h"
+
+namespace talvor {
+namespace {
+
+// Reads one keyboard line and takes its number by (F10.0).
+ValueAnswer askValue(Workspace& ws) {
+  ws.console->flush();
+  std::string line;
+  if (!layout::readLine(*ws.keyboard, line)) endSession(ws);
+  ValueAnswer answer;
+  answer.blank = line.find_first_not_of(' ') == std::string::npos;
+  answer.status = layout::parse(line, "(F10.0)", {answer.value});
+  return answer;
+}
+
+}  // namespace
+
+ValueAnswer askValueQuestion(Workspace& ws, std::string_view question,
+                             std::initializer_list<layout::Value> values) {
+  for (;;) {
+    layout::write(*ws.console, question, std::span<const layout::Value>(values.begin(), values.size()));
+    const ValueAnswer answer = askValue(ws);
+    if (answer.status <= 0) return answer;
+  }
+}
+
+}  // namespace talvor
