@@ -1,0 +1,89 @@
+// Integral of V dP from zero pressure: Simpson extrapolation of refined
+// trapezoid sums of the volume at pressure, and the Murnaghan closed form.
+#include <cmath>
+#include <limits>
+
+#include "eoscore/eoscore.h"
+#include "single_precision.h"
+
+namespace eoscore {
+
+using namespace detail;
+
+namespace {
+
+constexpr int kMaxStages = 40;
+// Stage count reported when the convergence test is never met.
+constexpr int kNotConverged = kMaxStages + 1;
+
+// Stage 1 with the volume at the target pressure already known; the volume at
+// zero pressure is Vo without a search.
+void firstStage(const EosModel& m, double P, double volumeAtTarget, double& s, int& n) {
+  s = 0.5 * P * (volumeAtTarget + m.Vo);
+  n = 1;
+}
+
+}  // namespace
+
+// Stage j >= 2 adds n midpoints at the accumulated pressures p, p + delta, ...
+void trapezoidStage(const EosModel& m, double P, int j, double& s, int& n) {
+  if (j == 1) {
+    firstStage(m, P, volumeAtPressure(m, P), s, n);
+    return;
+  }
+  const double delta = P / n;
+  double p = 0.5 * delta;
+  double sum = 0.0;
+  for (int i = 0; i < n; ++i) {
+    sum = sum + volumeAtPressure(m, p);
+    p = p + delta;
+  }
+  s = (sum * P / n + s) * 0.5;
+  n = 2 * n;
+}
+
+// Two guards keep the stages from running for hours: a target pressure that
+// no volume reaches (beyond the model's pressure maximum, or a degenerate
+// model) gives NaN at once, and a Simpson estimate that is not finite ends the
+// stages. An integral to zero pressure stops as soon as two estimates are
+// both exactly 0, which the relative test can never accept.
+double volumeIntegral(const EosModel& m, double P, int& stages) {
+  const double notANumber = std::numeric_limits<double>::quiet_NaN();
+  const double volumeAtTarget = volumeAtPressure(m, P);
+  if (m.type != kMurnaghan && P != 0.0 && volumeAtTarget == m.Vo) {
+    stages = kNotConverged;
+    return notANumber;
+  }
+  double trapezoid = 0.0;
+  int points = 0;
+  firstStage(m, P, volumeAtTarget, trapezoid, points);
+  double previousTrapezoid = kHugeNegative;
+  double previousEstimate = kHugeNegative;
+  double estimate = 0.0;
+  for (int j = 1; j <= kMaxStages; ++j) {
+    if (j > 1) trapezoidStage(m, P, j, trapezoid, points);
+    estimate = (4.0 * trapezoid - previousTrapezoid) / 3.0;
+    if (!std::isfinite(estimate)) {
+      stages = kNotConverged;
+      return estimate;
+    }
+    const double change = std::fabs(estimate - previousEstimate);
+    if (change < kOneE6 * std::fabs(previousEstimate) || estimate == previousEstimate) {
+      stages = j;
+      return estimate;
+    }
+    previousTrapezoid = trapezoid;
+    previousEstimate = estimate;
+  }
+  stages = kNotConverged;
+  return estimate;
+}
+
+double murnaghanVolumeIntegral(const EosModel& m, double P) {
+  const double r = m.Kp / m.Ko;
+  const double e = 1.0 - 1.0 / m.Kp;
+  const double q = e * r;
+  return (std::pow(1.0 + P * r, e) - 1.0) * m.Vo / q;
+}
+
+}  // namespace eoscore

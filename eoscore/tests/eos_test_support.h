@@ -1,0 +1,67 @@
+// Tolerance policy of the EoS tests, written once:
+// - EXPECT_EQ, or expectSameDouble, where the exact double is known;
+// - EXPECT_DOUBLE_EQ (4 ulp) for closed forms;
+// - expectRelativelyNear with one of the named tolerances below for
+//   iterations and numerical differences.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "eoscore/eoscore.h"
+
+namespace eoscore::testing_support {
+
+// A volume search converges to |P - P(V)| <= |P| 1.0E-5.
+inline constexpr double kSearchTolerance = 1e-5;
+// Agreement of an analytic derivative with a central difference: about six
+// significant figures.
+inline constexpr double kDifferenceTolerance = 1e-6;
+// Agreement of the Simpson integral with a closed form.
+inline constexpr double kIntegralTolerance = 1e-7;
+
+// |a - b| / max(|a|, |b|), 0 when both are 0.
+inline double relativeDifference(double a, double b) {
+  const double scale = std::max(std::fabs(a), std::fabs(b));
+  return scale == 0.0 ? 0.0 : std::fabs(a - b) / scale;
+}
+
+inline ::testing::AssertionResult relativelyNear(double actual, double expected,
+                                                 double tolerance) {
+  const double r = relativeDifference(actual, expected);
+  if (r <= tolerance) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << actual << " differs from " << expected << " by " << r
+         << " relative (tolerance " << tolerance << ")";
+}
+
+// Bit-exact comparison in which two NaNs are equal and +0 differs from -0.
+inline ::testing::AssertionResult sameDouble(double actual, double expected) {
+  const bool same = (std::isnan(actual) && std::isnan(expected)) ||
+                    (actual == expected && std::signbit(actual) == std::signbit(expected));
+  if (same) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << std::hexfloat << actual << " is not " << expected << std::defaultfloat;
+}
+
+// Central difference of the pressure in one parameter (0 Vo, 1 Ko, 2 Kp,
+// 3 Kpp) with relative step 1e-6.
+inline double pressureDifferenceInParameter(const EosModel& m, int parameter, double V) {
+  double EosModel::*fields[4] = {&EosModel::Vo, &EosModel::Ko, &EosModel::Kp, &EosModel::Kpp};
+  const double value = m.*fields[parameter];
+  const double h = value == 0.0 ? 1e-6 : std::fabs(value) * 1e-6;
+  EosModel up = m;
+  EosModel down = m;
+  up.*fields[parameter] = value + h;
+  down.*fields[parameter] = value - h;
+  return (pressureAtVolume(up, V) - pressureAtVolume(down, V)) / (2.0 * h);
+}
+
+}  // namespace eoscore::testing_support
+
+#define EXPECT_SAME_DOUBLE(actual, expected) \
+  EXPECT_TRUE(::eoscore::testing_support::sameDouble((actual), (expected)))
+#define EXPECT_RELATIVELY_NEAR(actual, expected, tolerance) \
+  EXPECT_TRUE(::eoscore::testing_support::relativelyNear((actual), (expected), (tolerance)))
