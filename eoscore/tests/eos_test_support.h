@@ -19,6 +19,10 @@ inline constexpr double kSearchTolerance = 1e-5;
 // Agreement of an analytic derivative with a central difference: about six
 // significant figures.
 inline constexpr double kDifferenceTolerance = 1e-6;
+// A single-precision exponent undone by an exact one (the strain's -2/3
+// against the volume's -1.5, the cube root against the cube) leaves a relative
+// error of a few times 1e-8.
+inline constexpr double kExponentTolerance = 1e-7;
 // Agreement of the Simpson integral with a closed form.
 inline constexpr double kIntegralTolerance = 1e-7;
 
