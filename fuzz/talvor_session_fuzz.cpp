@@ -1,0 +1,166 @@
+// Fuzzes talvor as a whole: random typed input that ends at a random point,
+// run in-process on a fresh Workspace. Every dialogue must reach the end of
+// the input and end the session with status 0.
+//
+// The fuzz input is the keyboard text. When it holds a form feed, the bytes
+// before the first one are the contents of the data file "d" and the keyboard
+// text follows the form feed. Two further data files, pv.dat (P-V data with
+// both sigmas) and edges.dat (cell edges), are always present.
+//
+// The session runs in a temporary folder of its own that is emptied before
+// every input, so the files that LOG, FIT and PVCAL create stay there. Typed
+// names could reach other folders only through a leading slash or a "./" or
+// "../" part; such lines are cut before the session sees them (see
+// keepInFolder), and files are limited in size.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <streambuf>
+#include <string>
+
+#include "command_loop.h"
+#include "console.h"
+#include "workspace.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Thrown by the session-end hook so that the session unwinds back to the
+// harness with its destructors run; talvor itself throws nothing.
+struct SessionEnded {
+  int status;
+};
+
+[[noreturn]] void throwSessionEnd(int status) { throw SessionEnded{status}; }
+
+// Console and log output are counted and dropped; a dialogue that writes
+// without end is a finding (the hang limit catches one that is slow about it).
+class CountingSink : public std::streambuf {
+ protected:
+  int_type overflow(int_type c) override {
+    count(1);
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char*, std::streamsize n) override {
+    count(n);
+    return n;
+  }
+
+ private:
+  void count(std::streamsize n) {
+    written_ += n;
+    if (written_ > kLimit) {
+      std::fputs("talvor session: more than 64 MB of console output\n", stderr);
+      std::abort();
+    }
+  }
+  static constexpr std::streamsize kLimit = 64 << 20;
+  std::streamsize written_ = 0;
+};
+
+constexpr char kPvData[] =
+    "     0.000    74.680     0.010     0.010\n"
+    "     1.520    74.350     0.020     0.010\n"
+    "     3.010    74.040     0.020     0.010\n"
+    "     4.980    73.640     0.030     0.012\n"
+    "     7.050    73.240     0.030     0.012\n"
+    "     9.020    72.870     0.040     0.012\n"
+    "    11.100    72.500     0.040     0.015\n"
+    "    13.950    72.010     0.050     0.015\n"
+    "    17.020    71.510     0.050     0.015\n"
+    "    20.040    71.040     0.060     0.020\n";
+
+constexpr char kEdgeData[] =
+    "     0.000     4.2110     0.010\n"
+    "     2.000     4.1950     0.010\n"
+    "     4.000     4.1800     0.020\n"
+    "     6.000     4.1660     0.020\n"
+    "     8.000     4.1530     0.020\n"
+    "    10.000     4.1400     0.030\n";
+
+fs::path folder;
+
+void writeFile(const char* name, const std::string& text) {
+  std::ofstream(name, std::ios::binary) << text;
+}
+
+// Empties the session folder and lays out the data files of this input.
+void prepareFolder(const std::string& dataFile) {
+  for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
+  writeFile("pv.dat", kPvData);
+  writeFile("edges.dat", kEdgeData);
+  writeFile("d", dataFile);
+}
+
+// Keeps every name that talvor may open inside the session folder: a line
+// that begins with a slash keeps only the slash (which still reads as the
+// free-form "no change"), and a slash after a dot becomes a bar.
+std::string keepInFolder(const std::string& typed) {
+  std::string out;
+  out.reserve(typed.size());
+  bool lineStart = true, cutting = false;
+  for (char c : typed) {
+    if (c == '\n') {
+      out += c;
+      lineStart = true;
+      cutting = false;
+      continue;
+    }
+    if (cutting) continue;
+    if (c == '/' && lineStart) cutting = true;
+    else if (c == '/' && !out.empty() && out.back() == '.') c = '|';
+    lineStart = false;
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::string pattern = (fs::temp_directory_path() / "talvor-fuzz-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) std::abort();
+  folder = pattern;
+  fs::current_path(folder);
+  // A command that writes a file without end meets this limit and fails.
+  const rlimit fileSize{8 << 20, 8 << 20};
+  setrlimit(RLIMIT_FSIZE, &fileSize);
+  talvor::setSessionEnd(throwSessionEnd);
+  std::atexit([] {
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  const std::size_t formFeed = input.find('\f');
+  const bool withFile = formFeed != std::string::npos;
+  prepareFolder(withFile ? input.substr(0, formFeed) : std::string());
+
+  std::istringstream keyboard(keepInFolder(withFile ? input.substr(formFeed + 1) : input));
+  CountingSink consoleSink, errorSink;
+  std::ostream console(&consoleSink), errors(&errorSink);
+  auto ws = std::make_unique<talvor::Workspace>();
+  ws->keyboard = &keyboard;
+  ws->console = &console;
+  ws->errors = &errors;
+  try {
+    talvor::runProgram(*ws);
+  } catch (const SessionEnded& end) {
+    if (end.status != 0) {
+      std::fprintf(stderr, "talvor session: ended with status %d\n", end.status);
+      std::abort();
+    }
+    return 0;
+  }
+}
