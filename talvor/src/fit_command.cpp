@@ -1,7 +1,6 @@
 // FIT: preconditions, the fit passes with their refine and weighting
 // questions, the set-up lines in the log, and the UPDATE and FURTHER answers.
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -10,16 +9,13 @@
 #include "commands.h"
 #include "console.h"
 #include "least_squares.h"
+#include "single_precision.h"
 #include "weighting_choice.h"
 
 namespace talvor {
 namespace {
 
 constexpr std::string_view kTag = "  FITTING> ";
-
-// One third held in single precision: the initial cell edge of a linear
-// model is shown as Vo raised to this exact power.
-constexpr double kOneThird = 0.3333333432674408;
 
 // Units of the four parameter slots, 45 characters each, blank-filled.
 std::string unitText(int k) {
@@ -88,7 +84,8 @@ void writeSetUp(Workspace& ws) {
   std::string units[4];
   for (int k = 0; k < order; ++k) units[k] = unitText(k);
   double values[4] = {ws.eos.Vo, ws.eos.Ko, ws.eos.Kp, ws.eos.Kpp};
-  if (ws.eos.linear == 1) values[0] = std::pow(ws.eos.Vo, kOneThird);
+  // A linear model shows its cell edge; the stored Vo stays the volume.
+  if (ws.eos.linear == 1) values[0] = cellEdge(ws.eos.Vo);
   layout::Value items[12] = {"", "", "", "", "", "", "", "", "", "", "", ""};
   for (int k = 0; k < order; ++k) {
     items[3 * k] = layout::Value(ws.paramNames[k]);

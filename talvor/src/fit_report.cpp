@@ -10,19 +10,16 @@
 #include <layout/layout.h>
 
 #include "console.h"
-#include "fit_work.h"
+#include "single_precision.h"
 
 namespace talvor {
 namespace {
 
-// One third held in single precision: the exponent that turns a volume into
-// a cell edge in the shift of a linear model's first slot.
-constexpr double kOneThird = 0.3333333432674408;
-
-// Above this ESD the cycle tables print TOO LARGE in the ESD column.
+// Above this ESD the cycle tables print TOO LARGE in the ESD column (the
+// value is exact in single precision as in double).
 constexpr double kLargestShownEsd = 100000.0;
 
-// Weights from this value on are shown in millions.
+// Weights from 1.0E9 on (exact in single precision too) are shown in millions.
 constexpr double kMillionWeight = 1.0e9;
 
 // Points of the residual table between two pauses.
@@ -62,7 +59,7 @@ ShownSlot shownSlot(const Workspace& ws, const FitWork& fw, int k) {
   ShownSlot s{slotValue(ws.eos, k), fw.slotShift[k], fw.slotEsd[k], fw.slotRatio[k]};
   if (k != 0 || ws.eos.linear != 1) return s;
   eoscore::convertLinearValue(ws.eos.Vo, fw.slotEsd[0], false, s.value, s.esd);
-  s.shift = std::pow(ws.eos.Vo, kOneThird) - std::pow(ws.eos.Vo - fw.slotShift[0], kOneThird);
+  s.shift = cellEdge(ws.eos.Vo) - cellEdge(ws.eos.Vo - fw.slotShift[0]);
   s.ratio = ws.refine[0] == 1 ? s.shift / s.esd : 0.0;
   return s;
 }
