@@ -61,14 +61,16 @@ void BM_LeastSquaresFit100Points(benchmark::State& state) {
   ws->console = &console;
   ws->errors = &console;
   loadData(*ws);
+  talvor::FitWork fw;
   for (auto _ : state) {
     ws->eos = kStart;
     eoscore::applyImpliedValues(ws->eos);
     for (int k = 0; k < 4; ++k) ws->refine[k] = k < 3 ? 1 : 0;
     ws->weightScheme = 1;
-    talvor::leastSquaresFit(*ws);
+    talvor::leastSquaresFit(*ws, fw);
     benchmark::DoNotOptimize(ws->eos.Vo);
   }
+  state.counters["cycles"] = fw.cycle;
 }
 BENCHMARK(BM_LeastSquaresFit100Points);
 
