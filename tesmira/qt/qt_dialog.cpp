@@ -43,6 +43,16 @@ QFont dialogFont(const DialogTemplate& t) {
   return font;
 }
 
+// A title bar with the caption, the system menu with its close box, and a
+// minimise box, as the template's styles ask.
+Qt::WindowFlags windowFlags(const std::vector<std::string>& styles) {
+  Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
+  if (hasStyle(styles, "caption")) flags |= Qt::WindowTitleHint;
+  if (hasStyle(styles, "sysmenu")) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (hasStyle(styles, "minimizebox")) flags |= Qt::WindowMinimizeButtonHint;
+  return flags;
+}
+
 // The up and down arrow keys step an up-down control from its field.
 class ArrowKeys : public QObject {
  public:
@@ -90,43 +100,48 @@ void QtDialog::userChanged(int id) {
   handler(id);
 }
 
-bool QtDialog::addControl(const ControlTemplate& t, double unitX, double unitY) {
+QWidget* QtDialog::makePushButton(const ControlTemplate& t) {
   QDialog* window = window_.get();
-  QWidget* widget = nullptr;
+  auto* button = new QPushButton(toQString(t.text), window);
+  button->setAutoDefault(false);  // Enter in a field does not press it
   const int id = t.id;
+  // A push button without a handler of its own ends the dialog with its id.
+  QObject::connect(button, &QPushButton::clicked, window, [this, id, window] {
+    if (handlers_.count(id)) userChanged(id);
+    else window->done(id);
+  });
+  return button;
+}
+
+QWidget* QtDialog::makeEditField(const ControlTemplate& t) {
+  auto* edit = new QLineEdit(window_.get());
+  if (hasStyle(t.styles, "number"))
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
+  const int id = t.id;
+  // textEdited comes from the user's edits only, never from setText.
+  QObject::connect(edit, &QLineEdit::textEdited, window_.get(), [this, id] { userChanged(id); });
+  return edit;
+}
+
+QWidget* QtDialog::makeRadioButton(const ControlTemplate& t) {
+  auto* button = new QRadioButton(toQString(t.text), window_.get());
+  const int id = t.id;
+  QObject::connect(button, &QRadioButton::clicked, window_.get(), [this, id] { userChanged(id); });
+  return button;
+}
+
+bool QtDialog::addControl(const ControlTemplate& t, double unitX, double unitY) {
+  QWidget* widget = nullptr;
   switch (t.kind) {
-    case ControlKind::PushButton: {
-      auto* button = new QPushButton(toQString(t.text), window);
-      button->setAutoDefault(false);  // Enter in a field does not press it
-      QObject::connect(button, &QPushButton::clicked, window, [this, id, window] {
-        if (handlers_.count(id)) userChanged(id);
-        else window->done(id);
-      });
-      widget = button;
-      break;
-    }
-    case ControlKind::Label:
-      widget = makeLabel(t, window);
-      break;
-    case ControlKind::EditField: {
-      auto* edit = new QLineEdit(window);
-      if (hasStyle(t.styles, "number"))
-        edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
-      QObject::connect(edit, &QLineEdit::textEdited, window, [this, id] { userChanged(id); });
-      widget = edit;
-      break;
-    }
+    case ControlKind::PushButton: widget = makePushButton(t); break;
+    case ControlKind::Label: widget = makeLabel(t, window_.get()); break;
+    case ControlKind::EditField: widget = makeEditField(t); break;
+    case ControlKind::RadioButton: widget = makeRadioButton(t); break;
     case ControlKind::GroupBox:
-      widget = new QGroupBox(toQString(t.text), window);
+      widget = new QGroupBox(toQString(t.text), window_.get());
       widget->setAttribute(Qt::WA_TransparentForMouseEvents);
       break;
-    case ControlKind::RadioButton:
-      widget = new QRadioButton(toQString(t.text), window);
-      QObject::connect(static_cast<QRadioButton*>(widget), &QRadioButton::clicked, window,
-                       [this, id] { userChanged(id); });
-      break;
-    case ControlKind::UpDown:
-      return addUpDown(t, unitX, unitY);
+    case ControlKind::UpDown: return addUpDown(t, unitX, unitY);
   }
   widget->setGeometry(toPixels(t, unitX, unitY));
   // A left-aligned label is not cut short where this font is wider than the
@@ -135,9 +150,9 @@ bool QtDialog::addControl(const ControlTemplate& t, double unitX, double unitY) 
     widget->resize(std::max(widget->width(), widget->sizeHint().width()), widget->height());
   widget->setFocusPolicy(hasStyle(t.styles, "tabstop") ? Qt::StrongFocus
                          : t.kind == ControlKind::RadioButton ? Qt::ClickFocus : Qt::NoFocus);
-  if (id != kNoId) controls_[id] = widget;
+  if (t.id != kNoId) controls_[t.id] = widget;
   lastControl_ = widget;
-  lastControlId_ = id;
+  lastControlId_ = t.id;
   return true;
 }
 
@@ -271,8 +286,7 @@ std::unique_ptr<QtDialog> buildQtDialog(const DialogTemplate& dialogTemplate) {
   std::unique_ptr<QtDialog> dialog(new QtDialog());
   QDialog* window = dialog->window();
   window->setWindowTitle(toQString(dialogTemplate.caption));
-  window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                         Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  window->setWindowFlags(windowFlags(dialogTemplate.styles));
   window->setFont(dialogFont(dialogTemplate));
   // The dialog's base units, as the average width of the letters and the
   // character height of its font.

@@ -36,6 +36,9 @@ class QtDialog : public Dialog {
   QtDialog();
   bool buildControls(const DialogTemplate& dialogTemplate, double unitX, double unitY);
   bool addControl(const ControlTemplate& t, double unitX, double unitY);
+  QWidget* makePushButton(const ControlTemplate& t);
+  QWidget* makeEditField(const ControlTemplate& t);
+  QWidget* makeRadioButton(const ControlTemplate& t);
   bool addUpDown(const ControlTemplate& t, double unitX, double unitY);
   void userChanged(int id);
   void step(int upDownId, int delta);
