@@ -82,10 +82,11 @@ void makeVariables(const Shape& shape, std::size_t count, Variables& v) {
   }
 }
 
-// One item of a random layout, and the variables it takes.
-void addItem(Bytes& b, std::string& layout, Shape& shape) {
+// One item of a random layout, and the variables it takes. Groups nest at
+// most two deep, as the layouts of the dialogues do.
+void addItem(Bytes& b, std::string& layout, Shape& shape, int depth = 0) {
   static constexpr std::size_t kTextLengths[] = {0, 1, 3, 6, 20, 30};
-  const std::uint8_t kind = b.next() % 7;
+  const std::uint8_t kind = b.next() % (depth < 2 ? 7 : 6);
   const int width = b.next() % 42;
   switch (kind) {
     case 0:
@@ -111,9 +112,9 @@ void addItem(Bytes& b, std::string& layout, Shape& shape) {
       const int repeat = b.next() % 4 + 1;
       Shape once;
       std::string inner;
-      addItem(b, inner, once);
+      addItem(b, inner, once, depth + 1);
       inner += ",";
-      addItem(b, inner, once);
+      addItem(b, inner, once, depth + 1);
       layout += std::to_string(repeat) + "(" + inner + ")";
       for (int r = 0; r < repeat; ++r)
         for (std::size_t k = 0; k < once.kinds.size(); ++k) shape.add(once.kinds[k], once.lengths[k]);

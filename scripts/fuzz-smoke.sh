@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer into build-fuzz/, and runs each one briefly,
+# starting from its committed seed corpus (fuzz/corpus/<target>/, never
+# changed by the run). The targets run side by side for FUZZ_SECONDS each
+# (default 60). Any crash, sanitizer report, hang (10 s per input) or broken
+# check fails the script; the input that caused it is kept in
+# build-fuzz/artifacts/.
+#
+# A longer run of one target by hand (absolute paths: the talvor target
+# works in a folder of its own):
+#   build-fuzz/fuzz/fuzz_talvor_session -timeout=10 -dict=$PWD/fuzz/talvor_session.dict \
+#     -artifact_prefix=$PWD/build-fuzz/artifacts/ $PWD/build-fuzz/corpus/talvor_session $PWD/fuzz/corpus/talvor_session
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+source scripts/packages.sh
+ensure_packages clang-14 libclang-rt-14-dev cmake ninja-build qt6-base-dev
+
+seconds=${FUZZ_SECONDS:-60}
+build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
+cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTOOLKIT_FUZZ=ON -DTOOLKIT_BUILD_TESTS=OFF -DTOOLKIT_BUILD_BENCH=OFF -DTOOLKIT_BUILD_TESMIRA=ON >/dev/null
+
+targets=(layout_input data_file talvor_session calculator_replay)
+cmake --build "$build" --target "${targets[@]/#/fuzz_}"
+
+mkdir -p "$build/artifacts"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+pids=()
+for t in "${targets[@]}"; do
+  corpus=$build/corpus/$t
+  mkdir -p "$corpus"
+  "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
+    -dict="$root/fuzz/$t.dict" -artifact_prefix="$build/artifacts/$t-" -print_final_stats=1 \
+    "$corpus" "$root/fuzz/corpus/$t" >"$build/fuzz-$t.log" 2>&1 &
+  pids+=($!)
+done
+
+passed=0
+failed=0
+for k in "${!targets[@]}"; do
+  t=${targets[$k]}
+  if wait "${pids[$k]}"; then
+    passed=$((passed + 1))
+    echo "fuzz_$t: $(grep -E '^Done [0-9]+ runs' "$build/fuzz-$t.log" || echo 'done')"
+  else
+    failed=$((failed + 1))
+    echo "fuzz_$t: FAILED; the end of its log ($build/fuzz-$t.log):"
+    tail -n 40 "$build/fuzz-$t.log"
+  fi
+done
+echo "fuzz-smoke: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
