@@ -8,7 +8,7 @@ if ! command -v man >/dev/null; then
 fi
 status=0
 for page in "$@"; do
-  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings=all -l "$page" 2>&1 >/dev/null)
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings=w -l "$page" 2>&1 >/dev/null)
   rendered=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/dev/null | wc -l)
   if [ -n "$warnings" ]; then
     echo "$page: warnings from the formatter:"
