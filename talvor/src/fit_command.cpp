@@ -96,11 +96,12 @@ void writeSetUp(Workspace& ws) {
                 std::span<const layout::Value>(items, static_cast<std::size_t>(3 * order)));
 }
 
-// Steps 6 to 16: one fit pass; false when the user left the parameter
-// dialogue without an EoS to fit.
-bool fitPass(Workspace& ws) {
+// Steps 6 to 16: one fit pass. The pass goes on with whatever model the
+// parameter dialogue left, also when the user left it at the type question
+// with no EoS loaded: the fit then runs on the model as it stands, and its
+// values that are not numbers print as the layouts print them.
+void fitPass(Workspace& ws) {
   parameterDialogue(ws);
-  if (ws.eosLoaded != 1) return false;
   double saved[4];
   for (int k = 0; k < 4; ++k) saved[k] = slotValue(ws.eos, k);
   askRefined(ws);
@@ -111,7 +112,6 @@ bool fitPass(Workspace& ws) {
   if (c == 'N' || c == 'n') {
     for (int k = 0; k < 4; ++k) slotValue(ws.eos, k) = saved[k];
   }
-  return true;
 }
 
 }  // namespace
@@ -124,7 +124,7 @@ void fitCommand(Workspace& ws) {
         "'     P-V DATA FROM FILE: ',A30)",
         {ws.dataFileName});
   for (;;) {
-    if (!fitPass(ws)) return;
+    fitPass(ws);
     const char c = answerTo(ws, "(/,50X,' FURTHER CALCULATIONS (Y/N)? ',$)", {});
     if (c != 'Y' && c != 'y') return;
   }
