@@ -35,21 +35,26 @@ std::FILE* createTableFile(Workspace& ws, std::string& name) {
   }
 }
 
+// The limit widened by just under one step: the last pressure of the table
+// is the last one not above it.
+double widenedLimit(double limit, double step) { return limit + step * kLimitWidening; }
+
 // The checks that end the command before any line is written. Besides a
 // limit that is too small, a step above the limit and too many steps, a
-// step of 0 or below and a quotient that is not a number (both typed as
-// infinities) are refused, since the table would have no end.
+// step of 0 or below, a quotient that is not a number (both typed as
+// infinities) and a widened limit beyond the largest real (a limit and step
+// near it) are refused, since the table would have no end.
 bool tableAllowed(double limit, double step) {
   if (limit < kTenThousandth) return false;
   if (step > limit) return false;
   const double steps = limit / step;
   if (steps > kMaxSteps) return false;
-  return step > 0.0 && !std::isnan(steps);
+  return step > 0.0 && !std::isnan(steps) && std::isfinite(widenedLimit(limit, step));
 }
 
 // Writes the rows from pressure 0 up to the widened limit; returns their count.
 int writeTable(std::FILE* file, const eoscore::EosModel& eos, double limit, double step) {
-  const double widened = limit + step * kLimitWidening;
+  const double widened = widenedLimit(limit, step);
   double pressure = 0.0;
   int count = 0;
   do {
