@@ -24,6 +24,7 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 
 #include "command_loop.h"
 #include "console.h"
@@ -41,29 +42,44 @@ struct SessionEnded {
 
 [[noreturn]] void throwSessionEnd(int status) { throw SessionEnded{status}; }
 
-// Console and log output are counted and dropped; a dialogue that writes
-// without end is a finding (the hang limit catches one that is slow about it).
+// Console and log output are counted and dropped, all but the last few
+// characters; a dialogue that writes without end is a finding (the hang limit
+// catches one that is slow about it).
 class CountingSink : public std::streambuf {
+ public:
+  // Whether the output ends with the text (a line end after it allowed).
+  bool endsWith(std::string_view text) const {
+    std::string_view t(tail_);
+    if (t.ends_with('\n')) t.remove_suffix(1);
+    return t.ends_with(text);
+  }
+
  protected:
   int_type overflow(int_type c) override {
-    count(1);
+    if (c != traits_type::eof()) {
+      const char ch = traits_type::to_char_type(c);
+      keep(&ch, 1);
+    }
     return traits_type::not_eof(c);
   }
-  std::streamsize xsputn(const char*, std::streamsize n) override {
-    count(n);
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    keep(s, n);
     return n;
   }
 
  private:
-  void count(std::streamsize n) {
+  void keep(const char* s, std::streamsize n) {
     written_ += n;
     if (written_ > kLimit) {
       std::fputs("talvor session: more than 64 MB of console output\n", stderr);
       std::abort();
     }
+    tail_.append(s, static_cast<std::size_t>(n));
+    if (tail_.size() > 64) tail_.erase(0, tail_.size() - 32);
   }
   static constexpr std::streamsize kLimit = 64 << 20;
   std::streamsize written_ = 0;
+  std::string tail_;
 };
 
 constexpr char kPvData[] =
@@ -123,6 +139,27 @@ std::string keepInFolder(const std::string& typed) {
   return out;
 }
 
+void require(bool holds, const char* what) {
+  if (!holds) {
+    std::fprintf(stderr, "talvor session: %s\n", what);
+    std::abort();
+  }
+}
+
+void checkWorkspace(const talvor::Workspace& ws) {
+  if (ws.eosLoaded == 1) {
+    const eoscore::EosModel& m = ws.eos;
+    require(m.type >= 1 && m.type <= 4, "a loaded EoS has a type of 1 to 4");
+    require(m.order >= 2 && m.order <= 4, "a loaded EoS has an order of 2 to 4");
+    require(m.order == 3 || m.type == 2 || m.type == 4, "Murnaghan and Vinet models are of order 3");
+  }
+  require(ws.eosLoaded == 0 || ws.eosLoaded == 1, "eosLoaded is 0 or 1");
+  require(ws.dataLoaded == 0 || (ws.count >= 1 && ws.count <= talvor::kMaxData), "loaded data have 1 to 100 rows");
+  require(ws.eos.linear == 0 || ws.eos.linear == 1, "the linear flag is 0 or 1");
+  if (ws.eosLoaded == 1)
+    require(ws.paramNames[0] == (ws.eos.linear == 1 ? "ao " : "Vo "), "a loaded linear EoS labels its first parameter ao");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -157,10 +194,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     talvor::runProgram(*ws);
   } catch (const SessionEnded& end) {
-    if (end.status != 0) {
-      std::fprintf(stderr, "talvor session: ended with status %d\n", end.status);
-      std::abort();
-    }
+    require(end.status == 0, "the session ends with status 0");
+    // In the middle of a dialogue the Workspace may be between two states
+    // (a type typed but not yet validated); between commands it is whole.
+    if (consoleSink.endsWith("TALVOR5.0> ")) checkWorkspace(*ws);
     return 0;
   }
 }
