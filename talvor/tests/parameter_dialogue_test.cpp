@@ -36,5 +36,20 @@ TEST_F(WorkspaceSession, LeavingALoadedEosAtTheTypeQuestionRestoresIt) {
   EXPECT_EQ(ws_.shownValues[2], 5.0);
 }
 
+// A fit may leave a loaded EoS with Vo below the threshold. Keeping it fails
+// the validation: the not-valid block, then the type question without the
+// kind question, and leaving there leaves nothing loaded.
+TEST_F(WorkspaceSession, KeptEosThatAFitMadeInvalidIsRefused) {
+  ws_.eos = {eoscore::kBirchMurnaghan, 3, 0, 5e-6, 200.0, 4.0, 0.0};
+  ws_.eosLoaded = 1;
+  type("n\n0\n");
+  parameterDialogue(ws_);
+  EXPECT_EQ(ws_.eosLoaded, 0);
+  const std::string shown = console_.str();
+  EXPECT_NE(shown.find("not valid!"), std::string::npos);
+  EXPECT_NE(shown.find("INPUT EOS TYPE:"), std::string::npos);
+  EXPECT_EQ(shown.find("INPUT 0 FOR P-V"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace talvor
