@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -146,6 +147,28 @@ void require(bool holds, const char* what) {
   }
 }
 
+// Every file in the folder is a data file of the session or carries a name
+// that was typed: the first 30 characters of a line without their trailing
+// blanks.
+void checkFiles(const std::string& typed) {
+  std::set<std::string> names{"pv.dat", "edges.dat", "d"};
+  std::istringstream lines(typed);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    line = line.substr(0, 30);
+    line.erase(line.find_last_not_of(' ') + 1);
+    names.insert(line);
+    // A name with a NUL character still opens the characters before it, a
+    // known fault kept in the regression tests; everything else is checked.
+    names.insert(line.substr(0, line.find('\0')));
+  }
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (!names.contains(name)) std::fprintf(stderr, "talvor session: file \"%s\"\n", name.c_str());
+    require(names.contains(name), "a file was written under a name nobody typed");
+  }
+}
+
 void checkWorkspace(const talvor::Workspace& ws) {
   if (ws.eosLoaded == 1) {
     const eoscore::EosModel& m = ws.eos;
@@ -184,7 +207,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool withFile = formFeed != std::string::npos;
   prepareFolder(withFile ? input.substr(0, formFeed) : std::string());
 
-  std::istringstream keyboard(keepInFolder(withFile ? input.substr(formFeed + 1) : input));
+  const std::string typed = keepInFolder(withFile ? input.substr(formFeed + 1) : input);
+  std::istringstream keyboard(typed);
   CountingSink consoleSink, errorSink;
   std::ostream console(&consoleSink), errors(&errorSink);
   auto ws = std::make_unique<talvor::Workspace>();
@@ -198,6 +222,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // In the middle of a dialogue the Workspace may be between two states
     // (a type typed but not yet validated); between commands it is whole.
     if (consoleSink.endsWith("TALVOR5.0> ")) checkWorkspace(*ws);
+    checkFiles(typed);
     return 0;
   }
 }

@@ -1,5 +1,6 @@
 // Faults that fuzzing whole talvor sessions found, each kept as the dialogue
 // that showed it.
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@ namespace {
 
 using testing_support::WorkspaceSession;
 using FuzzRegressions = WorkspaceSession;
+namespace fs = std::filesystem;
 
 // VDP never came back: when the convergence test of the volume integral is
 // never met, every further trapezoid stage doubles its volume searches, and
@@ -37,6 +39,31 @@ TEST_F(FuzzRegressions, DISABLED_VdpEndsWhenTheIntegralNeverConverges) {
     vdpCommand(ws_);
     EXPECT_NE(console_.str().find(" WITH 41 ITERATIONS"), std::string::npos) << console_.str();
   }
+}
+
+// A typed file name that holds a NUL character opened the file named by the
+// characters before it: LOG wrote "a" for the name "a", NUL, "b". Such a name
+// names no file, so the dialogue asks again.
+// Disabled until the typed names are checked for it; see the fuzzing notes.
+TEST_F(FuzzRegressions, DISABLED_FileNameWithNulCharacterOpensNoFile) {
+  using std::string_literals::operator""s;
+  type("a\0b\nfit.log\n"s);
+  logDialogue(ws_);
+  EXPECT_FALSE(fs::exists("a"));
+  EXPECT_TRUE(fs::exists("fit.log"));
+
+  writeFile("a", "     1.000   100.000\n");
+  type("a\0b\nEXIT\n0\n"s);
+  readCommand(ws_);
+  EXPECT_EQ(ws_.dataLoaded, 0);
+
+  ws_.eosLoaded = 1;
+  ws_.eos = {eoscore::kBirchMurnaghan, 3, 0, 100.0, 160.0, 4.0, 0.0};
+  eoscore::applyImpliedValues(ws_.eos);
+  type("n\nt\0b\ntable.txt\n0\n"s);
+  pvcalCommand(ws_);
+  EXPECT_FALSE(fs::exists("t"));
+  EXPECT_TRUE(fs::exists("table.txt"));
 }
 
 }  // namespace
