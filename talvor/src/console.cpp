@@ -36,11 +36,15 @@ void toLog(Workspace& ws, std::string_view layout, std::initializer_list<layout:
   layout::write(logStream(ws), layout, values);
 }
 
-int ask(Workspace& ws, std::string_view layout, std::initializer_list<layout::Target> targets) {
+std::string askLine(Workspace& ws) {
   ws.console->flush();
-  const int status = layout::read(*ws.keyboard, layout, targets);
-  if (status < 0) endSession(ws);
-  return status;
+  std::string line;
+  if (!layout::readLine(*ws.keyboard, line)) endSession(ws);
+  return line;
+}
+
+int ask(Workspace& ws, std::string_view layout, std::initializer_list<layout::Target> targets) {
+  return layout::parse(askLine(ws), layout, targets);
 }
 
 int askFreeInteger(Workspace& ws, int& value) {

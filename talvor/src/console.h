@@ -2,6 +2,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include <layout/layout.h>
@@ -17,6 +18,10 @@ void say(Workspace& ws, std::string_view layout, std::initializer_list<layout::V
 // until LOG opens the log file, the log file afterwards.
 void toLog(Workspace& ws, std::string_view layout, std::initializer_list<layout::Value> values = {});
 std::ostream& logStream(Workspace& ws);
+
+// Reads one keyboard line as typed. At the end of the input it ends the
+// session and does not return.
+std::string askLine(Workspace& ws);
 
 // Reads one keyboard line by a layout and returns its status (0 read, > 0 a
 // field that cannot be read). At the end of the input it ends the session and

@@ -1,20 +1,16 @@
 // The parameter dialogue (INPUT, and the start of FIT and the calculation
 // commands) and the display of the stored EoS.
 #include <algorithm>
-#include <cmath>
 #include <string_view>
 
 #include "commands.h"
 #include "console.h"
+#include "single_precision.h"
 
 namespace talvor {
 namespace {
 
 constexpr std::string_view kTag = "INPUT-EOS> ";
-
-// One third held in single precision: a cell edge is shown as Vo raised to
-// this power, and the shown edges depend on this exact double.
-constexpr double kCubeRootPower = 0.3333333432674408;
 
 // What the dialogue restores when the user leaves a loaded EoS at the type
 // question: the model and the label of its first parameter.
@@ -40,7 +36,7 @@ void askKind(Workspace& ws) {
   }
   if (ws.eos.linear == 1) {
     ws.paramNames[0] = eoscore::kLinearVolumeLabel;
-    ws.shownValues[0] = std::pow(ws.shownValues[0], kCubeRootPower);
+    ws.shownValues[0] = cellEdge(ws.shownValues[0]);
   } else {
     ws.eos.linear = 0;
     ws.paramNames[0] = eoscore::kParameterLabels[0];
@@ -144,7 +140,7 @@ void parameterDisplay(Workspace& ws) {
   if (ws.eosLoaded != 1) return;
   const eoscore::EosModel& eos = ws.eos;
   double values[4] = {eos.Vo, eos.Ko, eos.Kp, eos.Kpp};
-  if (eos.linear == 1) values[0] = std::pow(values[0], kCubeRootPower);
+  if (eos.linear == 1) values[0] = cellEdge(values[0]);
   say(ws, "(/,10X,' CURRENT EOS TYPE IS ',A20)", {typeName(eos.type)});
   if (asksOrder(eos.type)) say(ws, "(31X,'OF ORDER ',I1)", {eos.order});
   if (eos.linear == 1) say(ws, "(31X,'FOR LINEAR DATA')");

@@ -15,9 +15,7 @@ namespace {
 
 // Reads one keyboard line and takes its number by (F10.0).
 ValueAnswer askValue(Workspace& ws) {
-  ws.console->flush();
-  std::string line;
-  if (!layout::readLine(*ws.keyboard, line)) endSession(ws);
+  const std::string line = askLine(ws);
   ValueAnswer answer;
   answer.blank = line.find_first_not_of(' ') == std::string::npos;
   answer.status = layout::parse(line, "(F10.0)", {answer.value});
