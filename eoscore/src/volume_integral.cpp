@@ -5,6 +5,7 @@
 
 #include "eoscore/eoscore.h"
 #include "single_precision.h"
+#include "volume_search.h"
 
 namespace eoscore {
 
@@ -15,6 +16,12 @@ namespace {
 constexpr int kMaxStages = 40;
 // Stage count reported when the convergence test is never met.
 constexpr int kNotConverged = kMaxStages + 1;
+// Pressure evaluations the stages may make in all. Each stage costs about as
+// much as all before it, so the 40 stages could need 2^38 volume searches: a
+// model whose estimates never settle would keep the program busy for hours.
+// Integrals that converge need a few thousand evaluations at most; past this
+// bound (about a second of work) the stages end as if never converged.
+constexpr long long kEvaluationBudget = 1LL << 24;
 
 // Stage 1 with the volume at the target pressure already known; the volume at
 // zero pressure is Vo without a search.
@@ -23,29 +30,35 @@ void firstStage(const EosModel& m, double P, double volumeAtTarget, double& s, i
   n = 1;
 }
 
-}  // namespace
-
-// Stage j >= 2 adds n midpoints at the accumulated pressures p, p + delta, ...
-void trapezoidStage(const EosModel& m, double P, int j, double& s, int& n) {
-  if (j == 1) {
-    firstStage(m, P, volumeAtPressure(m, P), s, n);
-    return;
-  }
+// A stage j >= 2: adds n midpoints at the accumulated pressures p, p + delta, ...
+void refineStage(const EosModel& m, double P, double& s, int& n, long long& evaluations) {
   const double delta = P / n;
   double p = 0.5 * delta;
   double sum = 0.0;
   for (int i = 0; i < n; ++i) {
-    sum = sum + volumeAtPressure(m, p);
+    sum = sum + volumeAtPressureCounted(m, p, evaluations);
     p = p + delta;
   }
   s = (sum * P / n + s) * 0.5;
   n = 2 * n;
 }
 
+}  // namespace
+
+void trapezoidStage(const EosModel& m, double P, int j, double& s, int& n) {
+  if (j == 1) {
+    firstStage(m, P, volumeAtPressure(m, P), s, n);
+    return;
+  }
+  long long evaluations = 0;
+  refineStage(m, P, s, n, evaluations);
+}
+
 // Two guards keep the stages from running for hours: a target pressure that
 // no volume reaches (beyond the model's pressure maximum, or a degenerate
 // model) gives NaN at once, and a Simpson estimate that is not finite ends the
-// stages. An integral to zero pressure stops as soon as two estimates are
+// stages. The stages also end, as not converged, once their pressure
+// evaluations pass a bound of a few seconds of work. An integral to zero pressure stops as soon as two estimates are
 // both exactly 0, which the relative test can never accept.
 double volumeIntegral(const EosModel& m, double P, int& stages) {
   const double notANumber = std::numeric_limits<double>::quiet_NaN();
@@ -57,11 +70,12 @@ double volumeIntegral(const EosModel& m, double P, int& stages) {
   double trapezoid = 0.0;
   int points = 0;
   firstStage(m, P, volumeAtTarget, trapezoid, points);
+  long long evaluations = 0;
   double previousTrapezoid = kHugeNegative;
   double previousEstimate = kHugeNegative;
   double estimate = 0.0;
   for (int j = 1; j <= kMaxStages; ++j) {
-    if (j > 1) trapezoidStage(m, P, j, trapezoid, points);
+    if (j > 1) refineStage(m, P, trapezoid, points, evaluations);
     estimate = (4.0 * trapezoid - previousTrapezoid) / 3.0;
     if (!std::isfinite(estimate)) {
       stages = kNotConverged;
@@ -74,6 +88,7 @@ double volumeIntegral(const EosModel& m, double P, int& stages) {
     }
     previousTrapezoid = trapezoid;
     previousEstimate = estimate;
+    if (2 * evaluations > kEvaluationBudget) break;
   }
   stages = kNotConverged;
   return estimate;

@@ -184,3 +184,28 @@ TEST(VolumeIntegral, MurnaghanClosedForm) {
 
 }  // namespace
 }  // namespace eoscore
+
+namespace eoscore {
+namespace {
+
+// Estimates that never settle ran all 40 stages, 2^38 volume searches: a
+// Vinet model whose search fails at some integration pressures (the integrand
+// jumps to Vo there), and a Murnaghan model with K'o just above 1 at a huge
+// pressure (the integral grows like a logarithm). The stages end within a
+// bound of work and report that they did not converge.
+TEST(VolumeIntegral, EstimatesThatNeverSettleEndAsNotConverged) {
+  struct Case { const char* name; EosModel m; double P; };
+  const Case cases[] = {
+      {"VinetWithFailingSearches", implied({3, 3, 0, 2, 0.001, 0, 0}), 250},
+      {"MurnaghanNearKpOfOne", implied({1, 3, 0, 100, 100, 1.00000001, 0}), 1.5e216},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int stages = 0;
+    volumeIntegral(c.m, c.P, stages);
+    EXPECT_EQ(stages, 41);
+  }
+}
+
+}  // namespace
+}  // namespace eoscore

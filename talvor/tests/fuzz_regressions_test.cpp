@@ -22,8 +22,7 @@ namespace fs = std::filesystem;
 // Murnaghan model with K'o just above 1 at a huge pressure (the integral
 // grows like a logarithm), both ran for hours. The command must end and
 // report the count of a stage sequence that did not converge.
-// Disabled until the volume integral bounds its work; see the fuzzing notes.
-TEST_F(FuzzRegressions, DISABLED_VdpEndsWhenTheIntegralNeverConverges) {
+TEST_F(FuzzRegressions, VdpEndsWhenTheIntegralNeverConverges) {
   struct Case { const char* name; const char* answers; };
   const Case cases[] = {
       {"Vinet, Vo 2, Ko 0.001, K'o 0, P 250", "0\n3\n2\n0.001\n\nn\n250\n0\n"},
