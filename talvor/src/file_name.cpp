@@ -12,8 +12,11 @@ std::string openingName(std::string_view typed) {
 }
 
 bool namesPlainFile(const std::string& name) {
+  // A NUL character cannot stand in a file name; the characters before it
+  // would name another file.
+  if (name.empty() || name.find('\0') != std::string::npos) return false;
   std::error_code error;
-  return !name.empty() && !std::filesystem::is_directory(name, error);
+  return !std::filesystem::is_directory(name, error);
 }
 
 }  // namespace talvor

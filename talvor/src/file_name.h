@@ -11,7 +11,8 @@ namespace talvor {
 // blanks are part of it).
 std::string openingName(std::string_view typed);
 
-// True when the name can stand for a plain file: not empty and not a folder.
+// True when the name can stand for a plain file: not empty, no NUL
+// character, and not a folder.
 bool namesPlainFile(const std::string& name);
 
 }  // namespace talvor

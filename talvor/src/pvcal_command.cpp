@@ -8,6 +8,7 @@
 
 #include "commands.h"
 #include "console.h"
+#include "file_name.h"
 #include "single_precision.h"
 
 namespace talvor {
@@ -28,9 +29,9 @@ std::FILE* createTableFile(Workspace& ws, std::string& name) {
     name = blanks(30);
     say(ws, "(/,A11,'INPUT FILENAME FOR DATA OUTPUT: ',$)", {kTag});
     ask(ws, "(A30)", {name});
-    const std::size_t end = name.find_last_not_of(' ');
-    if (end == std::string::npos) continue;  // an all-blank name names no file
-    std::FILE* file = std::fopen(name.substr(0, end + 1).c_str(), "wx");
+    const std::string opening = openingName(name);
+    if (!namesPlainFile(opening)) continue;  // e.g. an all-blank name names no file
+    std::FILE* file = std::fopen(opening.c_str(), "wx");
     if (file != nullptr) return file;
   }
 }

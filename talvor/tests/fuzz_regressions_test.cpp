@@ -43,8 +43,7 @@ TEST_F(FuzzRegressions, VdpEndsWhenTheIntegralNeverConverges) {
 // A typed file name that holds a NUL character opened the file named by the
 // characters before it: LOG wrote "a" for the name "a", NUL, "b". Such a name
 // names no file, so the dialogue asks again.
-// Disabled until the typed names are checked for it; see the fuzzing notes.
-TEST_F(FuzzRegressions, DISABLED_FileNameWithNulCharacterOpensNoFile) {
+TEST_F(FuzzRegressions, FileNameWithNulCharacterOpensNoFile) {
   using std::string_literals::operator""s;
   type("a\0b\nfit.log\n"s);
   logDialogue(ws_);
