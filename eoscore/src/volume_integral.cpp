@@ -54,16 +54,18 @@ void trapezoidStage(const EosModel& m, double P, int j, double& s, int& n) {
   refineStage(m, P, s, n, evaluations);
 }
 
-// Two guards keep the stages from running for hours: a target pressure that
-// no volume reaches (beyond the model's pressure maximum, or a degenerate
-// model) gives NaN at once, and a Simpson estimate that is not finite ends the
+// Two guards keep the stages from running for hours: a target pressure whose
+// volume comes back as exactly Vo (no volume reaches it, beyond the model's
+// pressure maximum, or the model is degenerate with Vo = 0, whatever its type)
+// gives NaN at once, and a Simpson estimate that is not finite ends the
 // stages. The stages also end, as not converged, once their pressure
-// evaluations pass a bound of a few seconds of work. An integral to zero pressure stops as soon as two estimates are
-// both exactly 0, which the relative test can never accept.
+// evaluations pass a bound of about a second of work. An integral to zero
+// pressure stops as soon as two estimates are both exactly 0, which the
+// relative test can never accept.
 double volumeIntegral(const EosModel& m, double P, int& stages) {
   const double notANumber = std::numeric_limits<double>::quiet_NaN();
   const double volumeAtTarget = volumeAtPressure(m, P);
-  if (m.type != kMurnaghan && P != 0.0 && volumeAtTarget == m.Vo) {
+  if (P != 0.0 && volumeAtTarget == m.Vo) {
     stages = kNotConverged;
     return notANumber;
   }
