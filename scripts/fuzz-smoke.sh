@@ -3,7 +3,8 @@
 # UndefinedBehaviorSanitizer into build-fuzz/, and runs each one briefly,
 # starting from its committed seed corpus (fuzz/corpus/<target>/, never
 # changed by the run). The targets run side by side for FUZZ_SECONDS each
-# (default 60). Any crash, sanitizer report, hang (10 s per input) or broken
+# (default 60), with the fixed random seed FUZZ_SEED (default 1) so that a
+# run repeats the last one's inputs as far as it gets. Any crash, sanitizer report, hang (10 s per input) or broken
 # check fails the script; the input that caused it is kept in
 # build-fuzz/artifacts/.
 #
@@ -18,6 +19,7 @@ source scripts/packages.sh
 ensure_packages clang-14 libclang-rt-14-dev cmake ninja-build qt6-base-dev
 
 seconds=${FUZZ_SECONDS:-60}
+seed=${FUZZ_SEED:-1}
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTOOLKIT_FUZZ=ON -DTOOLKIT_BUILD_TESTS=OFF -DTOOLKIT_BUILD_BENCH=OFF -DTOOLKIT_BUILD_TESMIRA=ON >/dev/null
@@ -32,7 +34,7 @@ pids=()
 for t in "${targets[@]}"; do
   corpus=$build/corpus/$t
   mkdir -p "$corpus"
-  "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
+  "$build/fuzz/fuzz_$t" -seed="$seed" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
     -dict="$root/fuzz/$t.dict" -artifact_prefix="$build/artifacts/$t-" -print_final_stats=1 \
     "$corpus" "$root/fuzz/corpus/$t" >"$build/fuzz-$t.log" 2>&1 &
   pids+=($!)
