@@ -12,9 +12,11 @@
 // names could reach other folders only through a leading slash or a "./" or
 // "../" part; such lines are cut before the session sees them (see
 // keepInFolder), and files are limited in size.
+#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +28,8 @@
 #include <streambuf>
 #include <string>
 #include <string_view>
+
+#include <layout/layout.h>
 
 #include "command_loop.h"
 #include "console.h"
@@ -153,8 +157,7 @@ void require(bool holds, const char* what) {
 void checkFiles(const std::string& typed) {
   std::set<std::string> names{"pv.dat", "edges.dat", "d"};
   std::istringstream lines(typed);
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (std::string line; layout::readLine(lines, line);) {
     line = line.substr(0, 30);
     line.erase(line.find_last_not_of(' ') + 1);
     names.insert(line);
@@ -183,10 +186,26 @@ void checkWorkspace(const talvor::Workspace& ws) {
     require(ws.paramNames[0] == (ws.eos.linear == 1 ? "ao " : "Vo "), "a loaded linear EoS labels its first parameter ao");
 }
 
+// Session folders are named after their process. A worker that is stopped
+// (a hang, a crash, the end of its slice of a forked run) cannot empty its
+// folder, so each new process removes the folders of processes that are gone.
+void removeAbandonedFolders() {
+  const std::string prefix = "talvor-fuzz-";
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(fs::temp_directory_path(), error)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with(prefix)) continue;
+    const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+    if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) fs::remove_all(entry.path(), error);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string pattern = (fs::temp_directory_path() / "talvor-fuzz-XXXXXX").string();
+  removeAbandonedFolders();
+  std::string pattern =
+      (fs::temp_directory_path() / ("talvor-fuzz-" + std::to_string(getpid()) + "-XXXXXX")).string();
   if (mkdtemp(pattern.data()) == nullptr) std::abort();
   folder = pattern;
   fs::current_path(folder);
