@@ -161,9 +161,6 @@ void checkFiles(const std::string& typed) {
     line = line.substr(0, 30);
     line.erase(line.find_last_not_of(' ') + 1);
     names.insert(line);
-    // A name with a NUL character still opens the characters before it, a
-    // known fault kept in the regression tests; everything else is checked.
-    names.insert(line.substr(0, line.find('\0')));
   }
   for (const auto& entry : fs::directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();

@@ -4,13 +4,15 @@
 # starting from its committed seed corpus (fuzz/corpus/<target>/, never
 # changed by the run). The targets run side by side for FUZZ_SECONDS each
 # (default 60), with the fixed random seed FUZZ_SEED (default 1) so that a
-# run repeats the last one's inputs as far as it gets. Any crash, sanitizer report, hang (10 s per input) or broken
-# check fails the script; the input that caused it is kept in
-# build-fuzz/artifacts/.
+# run repeats the last one's inputs as far as it gets. Any crash, sanitizer
+# report, hang or broken check fails the script; the input that caused it is
+# kept in build-fuzz/artifacts/. An input counts as a hang after 30 s: with the
+# sanitizers, each VDP answer whose integral does not converge takes a few
+# seconds of bounded work, and one input can type several of them.
 #
 # A longer run of one target by hand (absolute paths: the talvor target
 # works in a folder of its own):
-#   build-fuzz/fuzz/fuzz_talvor_session -timeout=10 -dict=$PWD/fuzz/talvor_session.dict \
+#   build-fuzz/fuzz/fuzz_talvor_session -timeout=30 -dict=$PWD/fuzz/talvor_session.dict \
 #     -artifact_prefix=$PWD/build-fuzz/artifacts/ $PWD/build-fuzz/corpus/talvor_session $PWD/fuzz/corpus/talvor_session
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,7 +36,7 @@ pids=()
 for t in "${targets[@]}"; do
   corpus=$build/corpus/$t
   mkdir -p "$corpus"
-  "$build/fuzz/fuzz_$t" -seed="$seed" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
+  "$build/fuzz/fuzz_$t" -seed="$seed" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -max_len=8192 \
     -dict="$root/fuzz/$t.dict" -artifact_prefix="$build/artifacts/$t-" -print_final_stats=1 \
     "$corpus" "$root/fuzz/corpus/$t" >"$build/fuzz-$t.log" 2>&1 &
   pids+=($!)
