@@ -23,6 +23,11 @@ ensure_packages clang-14 libclang-rt-14-dev cmake ninja-build qt6-base-dev
 seconds=${FUZZ_SECONDS:-60}
 seed=${FUZZ_SEED:-1}
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
+# A tree configured with another compiler starts afresh: CMake would drop
+# the options given here when it switches compilers in an existing cache.
+if [ -f "$build/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:.*=.*clang++-14$' "$build/CMakeCache.txt"; then
+  rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTOOLKIT_FUZZ=ON -DTOOLKIT_BUILD_TESTS=OFF -DTOOLKIT_BUILD_BENCH=OFF -DTOOLKIT_BUILD_TESMIRA=ON >/dev/null
 
