@@ -60,5 +60,5 @@ for k in "${!targets[@]}"; do
     tail -n 40 "$build/fuzz-$t.log"
   fi
 done
-echo "fuzz-smoke: $passed passed, $failed failed"
+echo "fuzz-smoke: $passed of ${#targets[@]} fuzz targets ran clean"
 [ "$failed" -eq 0 ]
