@@ -27,11 +27,6 @@ std::string unitText(int k) {
   return text;
 }
 
-double& slotValue(eoscore::EosModel& eos, int k) {
-  double* values[4] = {&eos.Vo, &eos.Ko, &eos.Kp, &eos.Kpp};
-  return *values[k];
-}
-
 int freeParameters(const Workspace& ws) { return std::clamp(ws.eos.order, 0, 4); }
 
 // The first character of an (A1) answer to a question.

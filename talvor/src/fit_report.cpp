@@ -43,11 +43,6 @@ void toBoth(Workspace& ws, std::string_view layoutText, std::span<const layout::
   toLogStream(ws, layoutText, values);
 }
 
-double slotValue(const eoscore::EosModel& eos, int k) {
-  const double values[4] = {eos.Vo, eos.Ko, eos.Kp, eos.Kpp};
-  return values[k];
-}
-
 struct ShownSlot {
   double value, shift, esd, ratio;
 };

@@ -28,11 +28,6 @@ constexpr double kConvergence = 9.999999747378752e-06;
 
 enum class WeightFailure { None, SigmaOfPressure, SigmaOfVolume, CombinedSigma };
 
-double& slotValue(eoscore::EosModel& eos, int k) {
-  double* values[4] = {&eos.Vo, &eos.Ko, &eos.Kp, &eos.Kpp};
-  return *values[k];
-}
-
 // Set-up: the slots shown, and the refined parameters packed in slot order.
 void setUp(Workspace& ws, FitWork& fw) {
   const int type = ws.eos.type;

@@ -19,17 +19,12 @@ struct SavedEos {
   std::string firstName;
 };
 
-double* parameter(eoscore::EosModel& eos, int k) {
-  double* values[4] = {&eos.Vo, &eos.Ko, &eos.Kp, &eos.Kpp};
-  return values[k];
-}
-
 bool asksOrder(int type) { return type == eoscore::kBirchMurnaghan || type == eoscore::kNaturalStrain; }
 
 // Steps 2 to 4: fresh shown values, then the kind of the model.
 void askKind(Workspace& ws) {
   for (;;) {
-    for (int k = 0; k < 4; ++k) ws.shownValues[k] = *parameter(ws.eos, k);
+    for (int k = 0; k < 4; ++k) ws.shownValues[k] = slotValue(ws.eos, k);
     ws.eos.linear = 0;
     say(ws, "(/,A11,' INPUT 0 FOR P-V, 1 FOR P-a EOS:',$)", {kTag});
     if (ask(ws, "(I5)", {ws.eos.linear}) == 0) break;
@@ -74,7 +69,7 @@ bool askValue(Workspace& ws, int k) {
     return false;
   }
   if (x == 0.0) return true;
-  *parameter(ws.eos, k) = (k == 0 && ws.eos.linear == 1) ? (x * x) * x : x;
+  slotValue(ws.eos, k) = (k == 0 && ws.eos.linear == 1) ? (x * x) * x : x;
   return true;
 }
 

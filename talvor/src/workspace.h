@@ -55,6 +55,16 @@ struct Workspace {
   std::ostream* errors = nullptr;
 };
 
+// Parameter k (0 to 3: Vo, Ko, Kp, Kpp) of a model, in slot order.
+inline double& slotValue(eoscore::EosModel& eos, int k) {
+  double* values[4] = {&eos.Vo, &eos.Ko, &eos.Kp, &eos.Kpp};
+  return *values[k];
+}
+inline double slotValue(const eoscore::EosModel& eos, int k) {
+  const double values[4] = {eos.Vo, eos.Ko, eos.Kp, eos.Kpp};
+  return values[k];
+}
+
 // The 20-character name of an EoS type; 20 blanks for a type outside 1-4.
 const std::string& typeName(int type);
 
