@@ -27,12 +27,20 @@ void say(Workspace& ws, std::string_view layout, std::initializer_list<layout::V
   layout::write(*ws.console, layout, values);
 }
 
+void say(Workspace& ws, std::string_view layout, std::span<const layout::Value> values) {
+  layout::write(*ws.console, layout, values);
+}
+
 std::ostream& logStream(Workspace& ws) {
   if (ws.logUnit == 10 && ws.logFile.is_open()) return ws.logFile;
   return *ws.errors;
 }
 
 void toLog(Workspace& ws, std::string_view layout, std::initializer_list<layout::Value> values) {
+  layout::write(logStream(ws), layout, values);
+}
+
+void toLog(Workspace& ws, std::string_view layout, std::span<const layout::Value> values) {
   layout::write(logStream(ws), layout, values);
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,10 +14,12 @@ namespace talvor {
 
 // Writes an output statement to the console.
 void say(Workspace& ws, std::string_view layout, std::initializer_list<layout::Value> values = {});
+void say(Workspace& ws, std::string_view layout, std::span<const layout::Value> values);
 
 // Writes an output statement to the log stream: the standard error stream
 // until LOG opens the log file, the log file afterwards.
 void toLog(Workspace& ws, std::string_view layout, std::initializer_list<layout::Value> values = {});
+void toLog(Workspace& ws, std::string_view layout, std::span<const layout::Value> values);
 std::ostream& logStream(Workspace& ws);
 
 // Reads one keyboard line as typed. At the end of the input it ends the

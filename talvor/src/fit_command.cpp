@@ -87,8 +87,8 @@ void writeSetUp(Workspace& ws) {
     items[3 * k + 1] = layout::Value(values[k]);
     items[3 * k + 2] = layout::Value(units[k]);
   }
-  layout::write(logStream(ws), "(/,/,10X,'INITIAL VALUES OF PARAMETERS:',/,/,6(10X,A3,F10.4,5X,A45,/),/)",
-                std::span<const layout::Value>(items, static_cast<std::size_t>(3 * order)));
+  toLog(ws, "(/,/,10X,'INITIAL VALUES OF PARAMETERS:',/,/,6(10X,A3,F10.4,5X,A45,/),/)",
+        std::span<const layout::Value>(items, static_cast<std::size_t>(3 * order)));
 }
 
 // Steps 6 to 16: one fit pass. The pass goes on with whatever model the

@@ -29,18 +29,10 @@ constexpr const char* kPlainLine = "(1X,A3,3X,I1,1X,3(5X,F10.5,2X),F15.6)";
 constexpr const char* kTooLargeLine = "(1X,A3,3X,I1,1X,2(5X,F10.5,2X),'      TOO LARGE  ',F15.6)";
 constexpr const char* kTableTitles = "' PARA REF',9X,' NEW',12X,'SHIFT',12X,'E.S.D. ',6X,'SHIFT/ERROR')";
 
-void toConsole(Workspace& ws, std::string_view layoutText, std::span<const layout::Value> values) {
-  layout::write(*ws.console, layoutText, values);
-}
-
-void toLogStream(Workspace& ws, std::string_view layoutText, std::span<const layout::Value> values) {
-  layout::write(logStream(ws), layoutText, values);
-}
-
 // Console first, then the log.
 void toBoth(Workspace& ws, std::string_view layoutText, std::span<const layout::Value> values) {
-  toConsole(ws, layoutText, values);
-  toLogStream(ws, layoutText, values);
+  say(ws, layoutText, values);
+  toLog(ws, layoutText, values);
 }
 
 struct ShownSlot {
