@@ -3,6 +3,9 @@
 //
 // A case is a folder:
 //   input     what is typed (standard input), required
+//   args      the program's command-line arguments, one per line, so that an
+//             argument may hold blanks (optional; without it the program
+//             runs with none; an empty line is an empty argument)
 //   stdout    the exact console output, required
 //   stderr    the exact standard error output; when absent it must be empty
 //   status    the expected exit status (default 0)
@@ -121,9 +124,28 @@ void showDiff(const std::string& what, const std::string& expected, const std::s
 
 struct RunResult { int status = -1; std::string out, err; bool timedOut = false; };
 
-RunResult runProgram(const fs::path& program, const fs::path& workDir, const fs::path& inputFile,
-                     const fs::path& scratch) {
+// The arguments of a case's args file: one per line; a last line without a
+// line end is an argument too.
+std::vector<std::string> readArguments(const fs::path& argsFile) {
+  std::vector<std::string> args;
+  std::string text;
+  if (!readFile(argsFile, text)) return args;
+  std::string current;
+  for (char c : text) {
+    if (c == '\n') { args.push_back(current); current.clear(); }
+    else current += c;
+  }
+  if (!current.empty()) args.push_back(current);
+  return args;
+}
+
+RunResult runProgram(const fs::path& program, const std::vector<std::string>& args,
+                     const fs::path& workDir, const fs::path& inputFile, const fs::path& scratch) {
   RunResult result;
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
   const fs::path outFile = scratch / "stdout", errFile = scratch / "stderr";
   const pid_t pid = fork();
   if (pid == 0) {
@@ -135,7 +157,7 @@ RunResult runProgram(const fs::path& program, const fs::path& workDir, const fs:
     dup2(in, 0); dup2(out, 1); dup2(err, 2);
     close(in); close(out); close(err);
     alarm(kTimeLimitSeconds);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   int wstatus = 0;
@@ -177,7 +199,8 @@ int main(int argc, char** argv) {
 
   fs::path inputFile = caseDir / "input";
   if (!fs::exists(inputFile)) { std::cerr << "case has no input file\n"; return 2; }
-  const RunResult run = runProgram(program, work, inputFile, scratch);
+  const RunResult run =
+      runProgram(program, readArguments(caseDir / "args"), work, inputFile, scratch);
 
   bool ok = true;
   std::string expectedStatus = "0";
