@@ -22,6 +22,14 @@ void toLog(Workspace& ws, std::string_view layout, std::initializer_list<layout:
 void toLog(Workspace& ws, std::string_view layout, std::span<const layout::Value> values);
 std::ostream& logStream(Workspace& ws);
 
+// Writes out and closes the log file, when one is open. The log is also
+// written out before every keyboard read, so that it is in its file whenever
+// the program waits. When the file cannot take what was written to it, the
+// console shows "ERROR WRITING LOG FILE" once, the file is closed and the log
+// goes to the standard error stream again, with logOpen cleared (FIT then
+// asks for a log file).
+void closeLog(Workspace& ws);
+
 // Reads one keyboard line as typed. At the end of the input it ends the
 // session and does not return.
 std::string askLine(Workspace& ws);
@@ -35,11 +43,14 @@ int ask(Workspace& ws, std::string_view layout, std::initializer_list<layout::Ta
 // session at the end of the input.
 int askFreeInteger(Workspace& ws, int& value);
 
-// Ends the program with exit status 0: one line end closes the open prompt
-// line, the log file is closed with everything written.
+// Ends the program at the end of the input: one line end closes the open
+// prompt line, the log file is closed with everything written. The exit
+// status is 0, or 1 after "talvor: write error: " and the reason on standard
+// error when any console output could not be written.
 [[noreturn]] void endSession(Workspace& ws);
 
-// The program's end after EXIT: the log file closed, exit status 0.
+// The program's end after EXIT: the log file closed, and the exit status as
+// for endSession.
 [[noreturn]] void exitProgram(Workspace& ws);
 
 // How the session ends; tests and the fuzzer replace it to keep the process.

@@ -11,6 +11,12 @@ std::string openingName(std::string_view typed) {
   return end == std::string_view::npos ? std::string() : std::string(typed.substr(0, end + 1));
 }
 
+std::string shownName(std::string_view typed) {
+  std::string shown(typed.substr(0, kNameField));
+  shown.resize(kNameField, ' ');
+  return shown;
+}
+
 bool namesPlainFile(const std::string& name) {
   // A NUL character cannot stand in a file name; the characters before it
   // would name another file.

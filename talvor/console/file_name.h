@@ -1,5 +1,5 @@
-// Typed file names: 30 blank-filled characters as typed, opened without
-// their trailing blanks.
+// Typed file names: the whole answer line names the file, and the layouts
+// show its first 30 characters in their 30-character field.
 #pragma once
 
 #include <string>
@@ -7,9 +7,16 @@
 
 namespace talvor {
 
-// The name a typed file name opens: without its trailing blanks (leading
-// blanks are part of it).
+// Width of the field in which layouts show a typed file name.
+inline constexpr std::size_t kNameField = 30;
+
+// The name a typed line opens: the whole line without its trailing blanks
+// (leading blanks are part of it), however long.
 std::string openingName(std::string_view typed);
+
+// The typed line as its 30-character field shows it: the first 30
+// characters, blank-filled on the right.
+std::string shownName(std::string_view typed);
 
 // True when the name can stand for a plain file: not empty, no NUL
 // character, and not a folder.

@@ -16,19 +16,20 @@ constexpr int kLogFileUnit = 10;
 }  // namespace
 
 void logDialogue(Workspace& ws) {
-  if (ws.logFile.is_open()) ws.logFile.close();
+  closeLog(ws);
   ws.logUnit = kLogFileUnit;
-  std::string typed = blanks(30);
+  std::string typed;
   for (;;) {
     say(ws, "(/,A11,'INPUT FILENAME FOR LOG FILE: ',$)", {kTag});
-    if (ask(ws, "(A30)", {typed}) != 0) continue;
+    typed = askLine(ws);
     const std::string name = openingName(typed);
     if (!namesPlainFile(name)) continue;
     ws.logFile.clear();
     ws.logFile.open(name, std::ios::out | std::ios::trunc | std::ios::binary);
     if (ws.logFile.is_open()) break;
   }
-  say(ws, "(/,10X,'SUCCESSFULLY OPENED LOG FILE ',A30)", {typed});
+  ws.logFileName = shownName(typed);
+  say(ws, "(/,10X,'SUCCESSFULLY OPENED LOG FILE ',A30)", {ws.logFileName});
   ws.logOpen = 1;
 }
 

@@ -15,10 +15,11 @@ namespace {
 constexpr std::string_view kTag = " READDATA> ";
 
 // Asks for the file name until a file opens; false when the user types EXIT.
+// The typed line is kept for the name that LIST and FIT show.
 bool openDataFile(Workspace& ws, std::ifstream& file, std::string& typed) {
   for (;;) {
     say(ws, "(/,A11,'INPUT FILENAME FOR DATA FILE: ',$)", {kTag});
-    if (ask(ws, "(A30)", {typed}) != 0) continue;
+    typed = askLine(ws);
     if (typed.starts_with("EXIT") || typed.starts_with("exit")) return false;
     const std::string name = openingName(typed);
     if (namesPlainFile(name)) {
@@ -26,7 +27,7 @@ bool openDataFile(Workspace& ws, std::ifstream& file, std::string& typed) {
       if (file.is_open()) return true;
       file.clear();
     }
-    say(ws, "(/,A11,'ERROR OPENING FILE ',A30,/,11X,'TRY AGAIN OR TYPE \"EXIT\"')", {kTag, typed});
+    say(ws, "(/,A11,'ERROR OPENING FILE ',A30,/,11X,'TRY AGAIN OR TYPE \"EXIT\"')", {kTag, shownName(typed)});
   }
 }
 
@@ -42,7 +43,6 @@ void reportFileError(Workspace& ws, const DataFileContents& contents) {
     toLog(ws, message, {kTag, contents.badLine});
     say(ws, message, {kTag, contents.badLine});
   }
-  logStream(ws).flush();
 }
 
 // 0 for P-V data, 1 for linear data; anything else is asked again.
@@ -107,7 +107,7 @@ void readCommand(Workspace& ws) {
   ws.dataUnit = 1;
   ws.dataFileName = blanks(30);
   std::ifstream file;
-  std::string typed = blanks(30);
+  std::string typed;
   if (!openDataFile(ws, file, typed)) return;
   DataFileContents contents;
   readDataFile(file, contents);
@@ -124,7 +124,7 @@ void readCommand(Workspace& ws) {
   }
   std::copy(&contents.rows[0][0], &contents.rows[0][0] + 4 * ws.count, &ws.raw[0][0]);
   ws.dataLoaded = 1;
-  ws.dataFileName = typed;
+  ws.dataFileName = shownName(typed);
   say(ws, "(/,A11,I5,' DATA READ FROM FILE')", {kTag, ws.count});
   setDataKind(ws, askDataKind(ws));
   if (ws.sigmaKind == 'P') askSigmaOwner(ws);

@@ -48,11 +48,13 @@ struct Workspace {
   int logOpen = 0;
   int dataUnit = 0;
   std::ofstream logFile;
+  std::string logFileName = blanks(30);  // as shown in its 30-character field
 
   // The console: keyboard input, console output, standard error.
   std::istream* keyboard = nullptr;
   std::ostream* console = nullptr;
   std::ostream* errors = nullptr;
+  int consoleError = 0;  // errno of the first console write that failed; 0 while none has
 };
 
 // Parameter k (0 to 3: Vo, Ko, Kp, Kpp) of a model, in slot order.
