@@ -31,12 +31,13 @@ void firstStage(const EosModel& m, double P, double volumeAtTarget, double& s, i
 }
 
 // A stage j >= 2: adds n midpoints at the accumulated pressures p, p + delta, ...
-void refineStage(const EosModel& m, double P, double& s, int& n, long long& evaluations) {
+void refineStage(const EosModel& m, double P, double& s, int& n, long long& evaluations,
+                 VolumeSearchCache* cache) {
   const double delta = P / n;
   double p = 0.5 * delta;
   double sum = 0.0;
   for (int i = 0; i < n; ++i) {
-    sum = sum + volumeAtPressureCounted(m, p, evaluations);
+    sum = sum + volumeAtPressureCounted(m, p, evaluations, cache);
     p = p + delta;
   }
   s = (sum * P / n + s) * 0.5;
@@ -51,8 +52,10 @@ void trapezoidStage(const EosModel& m, double P, int j, double& s, int& n) {
     return;
   }
   long long evaluations = 0;
-  refineStage(m, P, s, n, evaluations);
+  refineStage(m, P, s, n, evaluations, nullptr);
 }
+
+namespace {
 
 // Two guards keep the stages from running for hours: a target pressure whose
 // volume comes back as exactly Vo (no volume reaches it, beyond the model's
@@ -61,10 +64,12 @@ void trapezoidStage(const EosModel& m, double P, int j, double& s, int& n) {
 // stages. The stages also end, as not converged, once their pressure
 // evaluations pass a bound of about a second of work. An integral to zero
 // pressure stops as soon as two estimates are both exactly 0, which the
-// relative test can never accept.
-double volumeIntegral(const EosModel& m, double P, int& stages) {
+// relative test can never accept. A cache, when given, serves the volume
+// searches of every stage.
+double integrate(const EosModel& m, double P, int& stages, VolumeSearchCache* cache) {
   const double notANumber = std::numeric_limits<double>::quiet_NaN();
-  const double volumeAtTarget = volumeAtPressure(m, P);
+  long long targetEvaluations = 0;  // the bound counts the stages' searches only
+  const double volumeAtTarget = volumeAtPressureCounted(m, P, targetEvaluations, cache);
   if (P != 0.0 && volumeAtTarget == m.Vo) {
     stages = kNotConverged;
     return notANumber;
@@ -77,7 +82,7 @@ double volumeIntegral(const EosModel& m, double P, int& stages) {
   double previousEstimate = kHugeNegative;
   double estimate = 0.0;
   for (int j = 1; j <= kMaxStages; ++j) {
-    if (j > 1) refineStage(m, P, trapezoid, points, evaluations);
+    if (j > 1) refineStage(m, P, trapezoid, points, evaluations, cache);
     estimate = (4.0 * trapezoid - previousTrapezoid) / 3.0;
     if (!std::isfinite(estimate)) {
       stages = kNotConverged;
@@ -94,6 +99,14 @@ double volumeIntegral(const EosModel& m, double P, int& stages) {
   }
   stages = kNotConverged;
   return estimate;
+}
+
+}  // namespace
+
+double volumeIntegral(const EosModel& m, double P, int& stages) { return integrate(m, P, stages, nullptr); }
+
+double volumeIntegral(const EosModel& m, double P, int& stages, VolumeSearchCache& cache) {
+  return integrate(m, P, stages, &cache);
 }
 
 double murnaghanVolumeIntegral(const EosModel& m, double P) {

@@ -8,6 +8,7 @@
 
 #include "eos_test_support.h"
 #include "eoscore/eoscore.h"
+#include "eoscore/volume_search.h"
 
 namespace eoscore {
 namespace {
@@ -194,6 +195,42 @@ TEST(VolumeIntegral, EstimatesThatNeverSettleEndAsNotConverged) {
     int stages = 0;
     volumeIntegral(c.m, c.P, stages);
     EXPECT_EQ(stages, 41);
+  }
+}
+
+}  // namespace
+}  // namespace eoscore
+
+namespace eoscore {
+namespace {
+
+// The integral with a cache of the searches' stepping pressures, one cache
+// for every model in turn: the same value and stage count, bit for bit, also
+// where the stages end at the bound on their work, which counts a pressure
+// taken from the cache as evaluated.
+TEST(VolumeIntegral, GivesTheSameBitsWithACache) {
+  struct Case { EosModel m; double P; };
+  const Case cases[] = {
+      {kMurnaghan, 10},
+      {kBirch, 10},
+      {kBirch, 0.5},
+      {kBirch, 0},
+      {implied({3, 3, 0, 100, 160, 5.5, 0}), 80},
+      {implied({4, 4, 0, 100, 160, 5.5, -0.05}), 40},
+      {implied({2, 4, 0, 74.7, 160, 4.2, -0.03}), 1000},
+      {implied({2, 3, 0, 100, 100, -2, 0}), 5},
+      {implied({2, 3, 0, 100, 100, -2, 0}), 30},
+      {implied({3, 3, 0, 2, 0.001, 0, 0}), 250},  // ends at the bound
+      {implied({2, 3, 0, 100, 100, 4, 0}), 60},
+  };
+  VolumeSearchCache cache;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.m.type << " P " << c.P);
+    int stages = 0;
+    int stagesWithCache = 0;
+    const double without = volumeIntegral(c.m, c.P, stages);
+    EXPECT_SAME_DOUBLE(volumeIntegral(c.m, c.P, stagesWithCache, cache), without);
+    EXPECT_EQ(stagesWithCache, stages);
   }
 }
 
