@@ -152,16 +152,13 @@ void require(bool holds, const char* what) {
 }
 
 // Every file in the folder is a data file of the session or carries a name
-// that was typed: a whole line without its trailing blanks. (PVCAL still
-// takes its first 30 characters.)
+// that was typed: a whole line without its trailing blanks.
 void checkFiles(const std::string& typed) {
   std::set<std::string> names{"pv.dat", "edges.dat", "d"};
   std::istringstream lines(typed);
   for (std::string line; layout::readLine(lines, line);) {
-    for (std::string name : {line, line.substr(0, 30)}) {
-      name.erase(name.find_last_not_of(' ') + 1);
-      names.insert(name);
-    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    names.insert(line);
   }
   for (const auto& entry : fs::directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();

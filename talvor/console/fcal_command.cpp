@@ -4,6 +4,7 @@
 #include <string>
 
 #include <eoscore/eoscore.h>
+#include <eoscore/volume_search.h>
 
 #include "commands.h"
 #include "console.h"
@@ -93,13 +94,18 @@ void strainAtVolume(Workspace& ws) {
       {volume, y, s.f, s.F});
 }
 
-// EOS mode, a typed pressure: the volume comes from the EoS.
+// EOS mode, a typed pressure: the volume comes from the EoS; a pressure
+// that no volume has is said so.
 void strainAtPressure(Workspace& ws) {
   const ValueAnswer answer =
       askValueQuestion(ws, "(/,A11,' INPUT PRESSURE (<cr> TO EXIT) :',$)", {kTag});
   if (answer.blank) return;
   const double pressure = answer.value;
-  const double volume = eoscore::volumeAtPressure(ws.eos, pressure);
+  double volume = 0.0;
+  if (!eoscore::findVolumeAtPressure(ws.eos, pressure, volume)) {
+    say(ws, "(/,11X,'AT P = ',F8.4,' NO VOLUME FOUND')", {pressure});
+    return;
+  }
   const double y = volume / ws.eos.Vo;
   printStateAtPressure(ws, pressure, volume, y, strainOf(ws.eos.type, y, pressure));
 }

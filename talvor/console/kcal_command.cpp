@@ -3,6 +3,7 @@
 #include <string>
 
 #include <eoscore/eoscore.h>
+#include <eoscore/volume_search.h>
 
 #include "commands.h"
 #include "console.h"
@@ -26,13 +27,18 @@ void modulusAtVolume(Workspace& ws, const char* label) {
   say(ws, "(/,11X,'AT V = ',F10.5,' K = ',F8.3,' KP = ',F8.3)", {volume, k, kp});
 }
 
-// K and K' at a typed pressure, with the volume (or cell edge) there.
+// K and K' at a typed pressure, with the volume (or cell edge) there; a
+// pressure that no volume has is said so.
 void modulusAtPressure(Workspace& ws) {
   const ValueAnswer answer =
       askValueQuestion(ws, "(/,A11,' INPUT PRESSURE (<cr> TO EXIT) :',$)", {kTag});
   if (answer.blank) return;
   const double pressure = answer.value;
-  double volume = eoscore::volumeAtPressure(ws.eos, pressure);
+  double volume = 0.0;
+  if (!eoscore::findVolumeAtPressure(ws.eos, pressure, volume)) {
+    say(ws, "(/,11X,'AT P = ',F8.4,' NO VOLUME FOUND')", {pressure});
+    return;
+  }
   const double k = eoscore::bulkModulusAtVolume(ws.eos, volume);
   const double kp = eoscore::bulkModulusDerivativeAtVolume(ws.eos, volume);
   if (ws.eos.linear == 1) volume = cellEdge(volume);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include <eoscore/eoscore.h>
+#include <eoscore/volume_search.h>
 #include <layout/layout.h>
 
 #include "commands.h"
@@ -23,15 +24,14 @@ constexpr double kMaxSteps = 1000.0;
 constexpr double kWideVolume = 999.0;
 
 // Asks for a file name until one can be created as a new file; an existing
-// file is never overwritten. The name keeps its 30 blank-filled characters.
+// file is never overwritten. The name is the whole answer line less its
+// trailing blanks, however long.
 std::FILE* createTableFile(Workspace& ws, std::string& name) {
   for (;;) {
-    name = blanks(30);
     say(ws, "(/,A11,'INPUT FILENAME FOR DATA OUTPUT: ',$)", {kTag});
-    ask(ws, "(A30)", {name});
-    const std::string opening = openingName(name);
-    if (!namesPlainFile(opening)) continue;  // e.g. an all-blank name names no file
-    std::FILE* file = std::fopen(opening.c_str(), "wx");
+    name = openingName(askLine(ws));
+    if (!namesPlainFile(name)) continue;  // e.g. an all-blank name names no file
+    std::FILE* file = std::fopen(name.c_str(), "wx");
     if (file != nullptr) return file;
   }
 }
@@ -53,20 +53,54 @@ bool tableAllowed(double limit, double step) {
   return step > 0.0 && !std::isnan(steps) && std::isfinite(widenedLimit(limit, step));
 }
 
-// Writes the rows from pressure 0 up to the widened limit; returns their count.
-int writeTable(std::FILE* file, const eoscore::EosModel& eos, double limit, double step) {
+// Fw.d with w the given width, or the smallest width above it that holds the
+// value: a table row never holds asterisks, so that other programs can read
+// a table to 150 GPa. Any finite value fits in fewer columns than the bound.
+std::string fittedFixed(double value, int width, int decimals) {
+  constexpr int kWidestField = 340;
+  std::string text = layout::fixed(value, width, decimals);
+  while (text.find('*') != std::string::npos && width < kWidestField) text = layout::fixed(value, ++width, decimals);
+  return text;
+}
+
+// One table row, (F6.3,',',F9.5), or (F6.3,',',F9.2) from a volume of 999.0
+// on, with a field widened where its value does not fit.
+std::string tableRow(double pressure, double volume) {
+  const int volumeDecimals = volume < kWideVolume ? 5 : 2;
+  return fittedFixed(pressure, 6, 3) + ',' + fittedFixed(volume, 9, volumeDecimals) + '\n';
+}
+
+// What writing the table came to.
+struct TableWritten {
+  int rows = 0;                  // rows written
+  bool failed = false;           // a row could not be written
+  bool noVolume = false;         // the table ended at a pressure that no volume has
+  double noVolumePressure = 0.0;  // that pressure
+};
+
+// Writes the rows from pressure 0 up to the widened limit, until a pressure
+// that no volume has or a row that cannot be written.
+TableWritten writeTable(std::FILE* file, const eoscore::EosModel& eos, double limit, double step) {
+  eoscore::VolumeSearchCache cache;  // every row searches the same model
   const double widened = widenedLimit(limit, step);
+  TableWritten table;
   double pressure = 0.0;
-  int count = 0;
   do {
-    const double volume = eoscore::volumeAtPressure(eos, pressure);
-    const char* row = volume < kWideVolume ? "(F6.3,',',F9.5)" : "(F6.3,',',F9.2)";
-    std::fputs(layout::format(row, {pressure, volume}).c_str(), file);
-    ++count;
+    double volume = 0.0;
+    if (!eoscore::findVolumeAtPressure(eos, pressure, volume, cache)) {
+      table.noVolume = true;
+      table.noVolumePressure = pressure;
+      return table;
+    }
+    if (std::fputs(tableRow(pressure, volume).c_str(), file) == EOF) {
+      table.failed = true;
+      return table;
+    }
+    ++table.rows;
     // The pressure is accumulated, not computed as a multiple of the step.
     pressure += step;
   } while (!(pressure > widened));
-  return count;
+  return table;
 }
 
 }  // namespace
@@ -84,9 +118,18 @@ void pvcalCommand(Workspace& ws) {
     std::fclose(file);  // the created file stays, empty
     return;
   }
-  const int count = writeTable(file, ws.eos, limit, step);
-  say(ws, "(/,A11,I4,' DATA WRITTEN TO FILE ',A30,/)", {kTag, count, name});
-  std::fclose(file);
+  const TableWritten table = writeTable(file, ws.eos, limit, step);
+  // A table that could not be written whole is not left behind in part.
+  const bool closed = std::fclose(file) == 0;
+  if (table.noVolume) {
+    say(ws, "(/,A11,'NO VOLUME FOUND AT P = ',F8.3,'; THE TABLE ENDS THERE')", {kTag, table.noVolumePressure});
+  }
+  if (table.failed || !closed) {
+    std::remove(name.c_str());
+    say(ws, "(/,A11,'ERROR WRITING FILE ',A30,' - NO TABLE WRITTEN',/)", {kTag, shownName(name)});
+    return;
+  }
+  say(ws, "(/,A11,I4,' DATA WRITTEN TO FILE ',A30,/)", {kTag, table.rows, shownName(name)});
 }
 
 }  // namespace talvor

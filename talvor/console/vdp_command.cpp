@@ -1,6 +1,7 @@
 // VDP: the integral of V dP from zero to typed pressures, with the Murnaghan
 // closed form of the same Vo, Ko and Kp beside it.
 #include <eoscore/eoscore.h>
+#include <eoscore/volume_search.h>
 
 #include "commands.h"
 #include "console.h"
@@ -15,6 +16,8 @@ void vdpCommand(Workspace& ws) {
   }
   parameterDialogue(ws);
   const char* tag = "      VDP> ";
+  // Every integral of the command searches volumes of the same model.
+  eoscore::VolumeSearchCache cache;
   for (;;) {
     double pressure = 0.0;
     do {
@@ -22,7 +25,7 @@ void vdpCommand(Workspace& ws) {
     } while (ask(ws, "(F10.0)", {pressure}) != 0);
     if (pressure < kExitBelowThousandth) return;
     int stages = 0;
-    const double integral = eoscore::volumeIntegral(ws.eos, pressure, stages);
+    const double integral = eoscore::volumeIntegral(ws.eos, pressure, stages, cache);
     const double murnaghan = eoscore::murnaghanVolumeIntegral(ws.eos, pressure);
     say(ws,
         "(/,11X,'INTEGRAL TO P = ',F6.2,' IS: ',F10.5,' WITH ',I2,' ITERATIONS',/,"
