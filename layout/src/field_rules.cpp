@@ -1,14 +1,17 @@
 // How one value is written in its field: the A, I and F rules.
+#include "field_rules.h"
+
 #include <charconv>
 #include <cmath>
 #include <string>
 
+#include "exact_fixed.h"
 #include "layout/layout.h"
 
-namespace layout {
+namespace layout::detail {
 namespace {
 
-void rightAligned(std::string& out, std::string_view text, int width) {
+void rightAligned(TextSink& out, std::string_view text, int width) {
   if (static_cast<int>(text.size()) > width) {
     out.append(static_cast<std::size_t>(width), '*');
     return;
@@ -18,7 +21,7 @@ void rightAligned(std::string& out, std::string_view text, int width) {
 }
 
 // NaN, Infinity and -Infinity in the widths that have room for them.
-void writeNonFinite(std::string& out, double value, int width) {
+void putNonFinite(TextSink& out, double value, int width) {
   if (std::isnan(value)) {
     rightAligned(out, width >= 3 ? "NaN" : "****", width);
   } else if (value > 0) {
@@ -28,28 +31,71 @@ void writeNonFinite(std::string& out, double value, int width) {
   }
 }
 
+// Decimals whose digits fit the buffer on the stack; more go to the heap.
+constexpr int kDecimalsOnStack = 64;
+// A finite double has at most 309 digits before the point.
+constexpr std::size_t kDigitsRoom = 332;
+
 }  // namespace
 
-void writeFixed(std::string& out, double value, int width, int decimals) {
+void putFixed(TextSink& out, double value, int width, int decimals) {
   if (width <= 0) return;
   if (!std::isfinite(value)) {
-    writeNonFinite(out, value, width);
+    putNonFinite(out, value, width);
     return;
   }
   if (value == 0.0) value = 0.0;  // negative zero prints as zero
-  // std::to_chars rounds the exact binary value correctly, ties to even, and
-  // keeps the sign of a negative value that rounds to zero.
-  std::string digits(330 + static_cast<std::size_t>(decimals), '\0');
-  const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value,
-                                    std::chars_format::fixed, decimals);
-  digits.resize(static_cast<std::size_t>(result.ptr - digits.data()));
-  if (decimals == 0) digits += '.';
+  char local[kDigitsRoom + kDecimalsOnStack];
+  std::string heap;
+  char* first = local;
+  char* last = local + sizeof local;
+  if (decimals > kDecimalsOnStack) {
+    heap.resize(kDigitsRoom + static_cast<std::size_t>(decimals));
+    first = heap.data();
+    last = first + heap.size();
+  }
+  // Both conversions round the exact binary value correctly, ties to even,
+  // and keep the sign of a negative value that rounds to zero; the integer
+  // rounding serves every value whose scaled digits fit 63 bits.
+  char* end = exactFixedChars(first, value, decimals);
+  if (end == nullptr) end = std::to_chars(first, last, value, std::chars_format::fixed, decimals).ptr;
+  if (decimals == 0) *end++ = '.';
+  std::string_view digits(first, static_cast<std::size_t>(end - first));
   if (static_cast<int>(digits.size()) > width) {
     // The 0 before the point is dropped when there is no room for it.
-    if (digits.starts_with("0.")) digits.erase(0, 1);
-    else if (digits.starts_with("-0.")) digits.erase(1, 1);
+    if (digits.starts_with("0.")) {
+      digits.remove_prefix(1);
+    } else if (digits.starts_with("-0.")) {
+      first[1] = '-';
+      digits.remove_prefix(1);
+    }
   }
   rightAligned(out, digits, width);
+}
+
+void putInteger(TextSink& out, long long value, int width) {
+  if (width <= 0) return;
+  char digits[24];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  rightAligned(out, std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)), width);
+}
+
+void putText(TextSink& out, std::string_view value, int width) {
+  if (width < 0 || static_cast<int>(value.size()) >= width) {
+    out.append(value.substr(0, width < 0 ? value.size() : static_cast<std::size_t>(width)));
+    return;
+  }
+  out.append(static_cast<std::size_t>(width) - value.size(), ' ');
+  out.append(value);
+}
+
+}  // namespace layout::detail
+
+namespace layout {
+
+void writeFixed(std::string& out, double value, int width, int decimals) {
+  detail::TextSink sink(out);
+  detail::putFixed(sink, value, width, decimals);
 }
 
 std::string fixed(double value, int width, int decimals) {
@@ -59,17 +105,13 @@ std::string fixed(double value, int width, int decimals) {
 }
 
 void writeInteger(std::string& out, long long value, int width) {
-  if (width <= 0) return;
-  rightAligned(out, std::to_string(value), width);
+  detail::TextSink sink(out);
+  detail::putInteger(sink, value, width);
 }
 
 void writeText(std::string& out, std::string_view value, int width) {
-  if (width < 0 || static_cast<int>(value.size()) >= width) {
-    out.append(value.substr(0, width < 0 ? value.size() : static_cast<std::size_t>(width)));
-    return;
-  }
-  out.append(static_cast<std::size_t>(width) - value.size(), ' ');
-  out.append(value);
+  detail::TextSink sink(out);
+  detail::putText(sink, value, width);
 }
 
 }  // namespace layout

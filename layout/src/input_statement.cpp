@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "layout/layout.h"
-#include "layout_items.h"
+#include "layout_cache.h"
 #include "number_fields.h"
 
 namespace layout {
@@ -17,6 +17,7 @@ using detail::ItemKind;
 using FieldValue = std::variant<std::string, int, double>;
 
 struct Input {
+  const detail::ParsedLayout& layout;
   std::string_view line;
   std::size_t column = 0;
   std::span<const Target> targets;
@@ -69,13 +70,17 @@ void readValue(Input& in, const Item& item, const Target& target) {
   }
 }
 
-void run(Input& in, const std::vector<Item>& items) {
-  for (const Item& item : items) {
+// Takes the fields of the items from `from` up to `to` (a group's items follow it).
+void run(Input& in, std::size_t from, std::size_t to) {
+  const std::span<const Item> items = in.layout.items;
+  for (std::size_t i = from; i < to; ++i) {
     if (in.stopped) return;
+    const Item& item = items[i];
     switch (item.kind) {
       case ItemKind::Blanks: in.column += static_cast<std::size_t>(item.width); break;
       case ItemKind::Group:
-        for (int r = 0; r < item.repeat && !in.stopped; ++r) run(in, item.items);
+        for (int r = 0; r < item.repeat && !in.stopped; ++r) run(in, i + 1, i + 1 + item.size);
+        i += item.size;
         break;
       case ItemKind::Character:
       case ItemKind::Integer:
@@ -119,16 +124,11 @@ void assign(const Target& target, const FieldValue& value) {
 
 }  // namespace
 
-bool readLine(std::istream& in, std::string& line) {
-  if (!std::getline(in, line)) return false;
-  if (!in.eof() && !line.empty() && line.back() == '\r') line.pop_back();
-  return true;
-}
-
 int parse(std::string_view line, std::string_view layout, std::span<const Target> targets) {
-  const std::vector<Item> items = detail::parseLayout(layout);
-  Input in{line, 0, targets, {}, false, false};
-  run(in, items);
+  detail::SpareStore spare;
+  const detail::ParsedLayout parsed = detail::parsed(layout, spare);
+  Input in{parsed, line, 0, targets, {}, false, false};
+  run(in, 0, parsed.items.size());
   if (in.bad) return kStatusBadField;
   for (std::size_t k = 0; k < in.values.size(); ++k) assign(targets[k], in.values[k]);
   return kStatusRead;

@@ -29,75 +29,73 @@ struct Cursor {
 };
 
 // A literal in apostrophes (or quotation marks); the delimiter written twice
-// inside stands for itself.
-std::string literal(Cursor& c) {
+// inside stands for itself. Its characters go to the store.
+void literal(Cursor& c, ParseStore& store, Item& item) {
   const char quote = c.s[c.pos++];
-  std::string text;
+  item.first = static_cast<std::uint32_t>(store.charCount);
   while (!c.atEnd()) {
     const char ch = c.s[c.pos++];
     if (ch == quote) {
-      if (c.peek() == quote) {
-        text += quote;
-        ++c.pos;
-        continue;
-      }
-      break;
+      if (c.peek() != quote) break;
+      ++c.pos;
     }
-    text += ch;
+    store.chars[store.charCount++] = ch;
   }
-  return text;
+  item.size = static_cast<std::uint32_t>(store.charCount - item.first);
 }
 
-std::vector<Item> parseList(Cursor& c);
+void parseList(Cursor& c, ParseStore& store);
 
-// One item, with the repeat count already read (or -1 when none was written).
-bool parseItem(Cursor& c, int count, Item& item) {
+// The width of an I or F item: 1 when none is written.
+int valueWidth(Cursor& c) {
+  const int w = c.number();
+  return w < 0 ? 1 : w;
+}
+
+// One item, with the repeat count already read (or -1 when none was written),
+// appended to the store; false when the cursor is at no item.
+bool parseItem(Cursor& c, int count, ParseStore& store) {
   c.skipBlanks();
   const char ch = static_cast<char>(std::toupper(static_cast<unsigned char>(c.peek())));
-  const int repeat = count < 0 ? 1 : count;
+  Item item{};
+  item.repeat = count < 0 ? 1 : count;
   switch (ch) {
     case '\'':
-    case '"': item.kind = ItemKind::Text; item.text = literal(c); item.repeat = repeat; return true;
-    case '(': ++c.pos; item.kind = ItemKind::Group; item.repeat = repeat; item.items = parseList(c); return true;
-    case '/': ++c.pos; item.kind = ItemKind::NewLine; item.repeat = repeat; return true;
-    case '$': ++c.pos; item.kind = ItemKind::NoLineEnd; return true;
-    case 'Q': ++c.pos; item.kind = ItemKind::Remaining; return true;
-    case 'X': ++c.pos; item.kind = ItemKind::Blanks; item.width = repeat; return true;
-    case 'A': {
+    case '"': item.kind = ItemKind::Text; literal(c, store, item); break;
+    case '(': {
       ++c.pos;
-      item.kind = ItemKind::Character;
-      item.repeat = repeat;
-      item.width = c.number();
+      const std::size_t at = store.itemCount++;
+      parseList(c, store);
+      item.kind = ItemKind::Group;
+      item.size = static_cast<std::uint32_t>(store.itemCount - at - 1);
+      store.items[at] = item;
       return true;
     }
-    case 'I': {
-      ++c.pos;
-      item.kind = ItemKind::Integer;
-      item.repeat = repeat;
-      item.width = c.number();
-      if (item.width < 0) item.width = 1;
-      return true;
-    }
+    case '/': ++c.pos; item.kind = ItemKind::NewLine; break;
+    case '$': ++c.pos; item.kind = ItemKind::NoLineEnd; item.repeat = 1; break;
+    case 'Q': ++c.pos; item.kind = ItemKind::Remaining; item.repeat = 1; break;
+    case 'X': ++c.pos; item.kind = ItemKind::Blanks; item.width = item.repeat; item.repeat = 1; break;
+    case 'A': ++c.pos; item.kind = ItemKind::Character; item.width = c.number(); break;
+    case 'I': ++c.pos; item.kind = ItemKind::Integer; item.width = valueWidth(c); break;
     case 'F': {
       ++c.pos;
       item.kind = ItemKind::Fixed;
-      item.repeat = repeat;
-      item.width = c.number();
-      if (item.width < 0) item.width = 1;
+      item.width = valueWidth(c);
       c.skipBlanks();
       if (c.peek() == '.') {
         ++c.pos;
         item.decimals = c.number();
         if (item.decimals < 0) item.decimals = 0;
       }
-      return true;
+      break;
     }
     default: return false;
   }
+  store.items[store.itemCount++] = item;
+  return true;
 }
 
-std::vector<Item> parseList(Cursor& c) {
-  std::vector<Item> items;
+void parseList(Cursor& c, ParseStore& store) {
   while (!c.atEnd()) {
     c.skipBlanks();
     const char ch = c.peek();
@@ -110,27 +108,28 @@ std::vector<Item> parseList(Cursor& c) {
       continue;
     }
     const int count = c.number();
-    Item item;
-    if (parseItem(c, count, item)) items.push_back(std::move(item));
-    else if (!c.atEnd() && count < 0) ++c.pos;  // a stray character
+    if (!parseItem(c, count, store) && !c.atEnd() && count < 0) ++c.pos;  // a stray character
   }
-  return items;
+}
+
+// The index of the last outermost group, or 0 when there is none.
+std::size_t lastOutermostGroup(std::span<const Item> items) {
+  std::size_t last = 0;
+  for (std::size_t i = 0; i < items.size(); i += 1 + (items[i].kind == ItemKind::Group ? items[i].size : 0)) {
+    if (items[i].kind == ItemKind::Group) last = i;
+  }
+  return last;
 }
 
 }  // namespace
 
-std::vector<Item> parseLayout(std::string_view layout) {
+std::size_t parseLayout(std::string_view layout, ParseStore& store) {
   Cursor c{layout};
   c.skipBlanks();
   if (c.peek() == '(') ++c.pos;
-  return parseList(c);
-}
-
-std::size_t lastOutermostGroup(const std::vector<Item>& items) {
-  for (std::size_t i = items.size(); i-- > 0;) {
-    if (items[i].kind == ItemKind::Group) return i;
-  }
-  return 0;
+  const std::size_t firstItem = store.itemCount;
+  parseList(c, store);
+  return lastOutermostGroup({store.items + firstItem, store.itemCount - firstItem});
 }
 
 }  // namespace layout::detail

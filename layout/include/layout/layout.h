@@ -3,6 +3,7 @@
 // fixed-point rule of the F item, and the free-form integer input.
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <iosfwd>
 #include <span>
@@ -83,8 +84,13 @@ inline constexpr int kStatusRead = 0;
 inline constexpr int kStatusBadField = 1;
 inline constexpr int kStatusEnd = -1;
 
+// The longest line kept: the characters of a line beyond it are read past
+// without being stored, so that reading a line takes bounded memory.
+inline constexpr std::size_t kLongestLine = 65536;
+
 // Reads one line: it ends at LF; a CR right before the LF is not part of it;
-// a last line without a line end is still a line. False at the end of input.
+// a last line without a line end is still a line. Only the first kLongestLine
+// characters are kept. False at the end of input.
 bool readLine(std::istream& in, std::string& line);
 
 // Takes the values of one line by a layout (shorter lines count as

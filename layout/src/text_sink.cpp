@@ -1,0 +1,34 @@
+// The buffered half of TextSink.
+#include "text_sink.h"
+
+#include <algorithm>
+#include <ostream>
+
+namespace layout::detail {
+
+void TextSink::append(std::size_t count, char c) {
+  if (text_ != nullptr) {
+    text_->append(count, c);
+    return;
+  }
+  while (count > 0) {
+    if (used_ == sizeof buffer_) flush();
+    const std::size_t n = std::min(count, sizeof buffer_ - used_);
+    std::fill_n(buffer_ + used_, n, c);
+    used_ += n;
+    count -= n;
+  }
+}
+
+void TextSink::flush() {
+  if (stream_ != nullptr && used_ > 0) stream_->write(buffer_, static_cast<std::streamsize>(used_));
+  used_ = 0;
+}
+
+void TextSink::spill(std::string_view s) {
+  flush();
+  if (s.size() < sizeof buffer_) append(s);
+  else stream_->write(s.data(), static_cast<std::streamsize>(s.size()));
+}
+
+}  // namespace layout::detail
