@@ -1,0 +1,67 @@
+// Pressure-volume (or pressure-cell-edge) observations read from a text data
+// file: CSV, tab-, semicolon- or blank-separated, with or without a line of
+// column names.
+//
+// The file format:
+// - The separator is recognised from the first data line: a tab, else a
+//   semicolon, else a comma, else runs of blanks. With semicolons a decimal
+//   comma is read as a decimal point ("46,56").
+// - Lines whose first non-blank character is # and blank lines are skipped,
+//   as are lines of separators only.
+// - A first line of names is recognised (any case; a unit in parentheses or
+//   brackets after the name is ignored: "P (GPa)", "V [A^3]"): P or pressure,
+//   V or volume, a or cell_edge; a sigma column is one of these names with
+//   sig, sigma, esd, err or d before it (sigP, sigma_V, esd_a, dP, sig(P)) or
+//   _err, _sigma, _esd after it (V_err). Other columns are not read and are
+//   listed in `ignoredColumns`.
+// - Without names: two columns are P, V; four are P, sigP, V, sigV.
+// - An empty sigma cell is a sigma of 0 (not given); P and V must be given.
+//   Cells missing at the end of a row count as empty.
+// - Numbers: an optional sign, digits with an optional decimal point, an
+//   optional exponent (1.5e-3); finite values only; sigmas not negative.
+// - Any number of rows.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eosdata {
+
+// The observations, one entry per data row, in file order.
+struct DataTable {
+  std::vector<double> P;
+  std::vector<double> V;     // volumes, or cell edges (see cellEdge)
+  std::vector<double> sigP;  // 0 where not given; all 0 without the column
+  std::vector<double> sigV;  // sigma of V (of the cell edge); 0 where not given
+  std::vector<int> line;     // the file line of each row, 1-based
+  // A sigma column is present when some row gives it a value above 0: a
+  // column that is empty (or 0) on every row counts as absent.
+  bool hasSigP = false;
+  bool hasSigV = false;
+  bool named = false;     // the file has a line of column names
+  bool cellEdge = false;  // the names say cell edges (a, cell_edge)
+  bool volume = false;    // the names say volumes (V, volume)
+  std::vector<std::string> ignoredColumns;  // names of columns not read, in file order
+
+  std::size_t rows() const { return P.size(); }
+};
+
+// Why a file could not be read. `message` is the whole line for the user,
+// for example "runs/q.csv:14: column V: cannot read '12.3.4' as a number".
+struct ReadError {
+  int line = 0;         // the file line, 0 when the fault is not on one line
+  std::string column;   // the column's name ("V", "sigP", or as the file names it), or empty
+  std::string message;
+};
+
+// Reads the data file at `path`. On failure returns false, `table` is left
+// empty and `error` says why (a file that cannot be opened, a cell that is
+// not a number, names or a column count that do not say which column is
+// which, no data rows).
+bool readDataFile(const std::string& path, DataTable& table, ReadError& error);
+
+// The same for text already in memory; `name` stands for the file in messages.
+bool parseDataText(std::string_view text, std::string_view name, DataTable& table, ReadError& error);
+
+}  // namespace eosdata

@@ -1,0 +1,66 @@
+// Fitting an EoS to a data table, with the choices talvor fit and the Python
+// module offer: the EoS, parameters held fixed or started at given values,
+// the weighting (auto chooses from the sigmas the table has), rows left
+// out, and cell-edge data fitted by a linear EoS.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "eosdata/data_table.h"
+#include "eosdata/fit_record.h"
+#include "eosdata/names.h"
+
+namespace eosdata {
+
+enum class WeightRequest {
+  Auto,  // both sigmas when both are there, else the one there, else unit;
+         // unit (with a note naming the rows) when that sigma is missing on some rows
+  Unit,
+  SigmaP,
+  SigmaV,
+  Both,  // on a row without sigma of V, the sigma of P alone (and the other way)
+};
+
+struct FitRequest {
+  EosKind eos;          // default bm3
+  bool linear = false;  // V holds cell edges (also when the table names them)
+  WeightRequest weights = WeightRequest::Auto;
+  // Per slot (Vo, Ko, Kp, Kpp): held at fixValue, not refined; or refined
+  // from startValue. Slot 0 values are volumes, or cell edges when
+  // cellEdgeValues (ao given by the user of a linear model).
+  bool fixed[4] = {false, false, false, false};
+  double fixValue[4] = {0.0, 0.0, 0.0, 0.0};
+  bool started[4] = {false, false, false, false};
+  double startValue[4] = {0.0, 0.0, 0.0, 0.0};
+  bool cellEdgeValues = false;
+  std::vector<int> excluded;  // 0-based rows left out of the fit (any order, repeats allowed)
+  int maxCycles = 15;
+};
+
+// Why a request cannot be fitted.
+enum class RequestFault {
+  None,
+  ImpliedParameter,  // a fixed or started parameter is implied, or the type has no such one
+  ExcludedRowOutOfRange,
+  SigmaMissing,        // the weighting needs a sigma the table lacks, on some rows or all
+  TooFewPoints,        // fewer fitted rows than the refined parameters need
+  NoStartingModel,     // the data give no starting model and the request does not complete one
+  VolumeColumnLinear,  // a linear fit of a table whose names say volumes
+};
+
+struct RequestError {
+  RequestFault fault = RequestFault::None;
+  std::string message;  // for the user, without the file's name
+};
+
+// Fits `request` to `table`. False (record untouched) when the request does
+// not fit the table: `error` says why. Otherwise true, whatever the fit's own
+// status (a fit that did not converge is a result too); record.file and
+// record.ignoredColumns are left to the caller.
+bool fitTable(const DataTable& table, const FitRequest& request, FitRecord& record, RequestError& error);
+
+// "3, 7-9": 1-based rows, ascending runs shown as ranges.
+std::string rowList(const std::vector<int>& rows1Based);
+
+}  // namespace eosdata

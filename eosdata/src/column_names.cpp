@@ -1,0 +1,102 @@
+// Column names of data files: P or pressure, V or volume, a or cell_edge,
+// and their sigmas with a prefix (sig, sigma, esd, err, d) or a suffix
+// (_err, _sigma, _esd).
+#include "column_names.h"
+
+#include <array>
+#include <cctype>
+#include <string>
+
+namespace eosdata::detail {
+namespace {
+
+constexpr std::string_view kBlanks = " \t";
+
+std::string_view trimmed(std::string_view s) {
+  const std::size_t first = s.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
+}
+
+// Lower case, with blanks, underscores and hyphens dropped: "Cell_Edge" and
+// "cell edge" both give "celledge".
+std::string folded(std::string_view s) {
+  std::string out;
+  for (char c : s) {
+    if (c == ' ' || c == '\t' || c == '_' || c == '-') continue;
+    out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return out;
+}
+
+Column quantityOf(std::string_view f) {
+  if (f == "p" || f == "pressure") return Column::P;
+  if (f == "v" || f == "volume") return Column::V;
+  if (f == "a" || f == "celledge") return Column::A;
+  return Column::Other;
+}
+
+constexpr std::array<std::string_view, 5> kPrefixes = {"sigma", "sig", "esd", "err", "d"};
+constexpr std::array<std::string_view, 3> kSuffixes = {"sigma", "esd", "err"};
+
+Column sigmaColumn(const std::string& f) {
+  for (std::string_view p : kPrefixes) {
+    if (f.size() > p.size() && f.starts_with(p)) {
+      const Column q = quantityOf(std::string_view(f).substr(p.size()));
+      if (q != Column::Other) return sigmaOf(q);
+    }
+  }
+  for (std::string_view s : kSuffixes) {
+    if (f.size() > s.size() && f.ends_with(s)) {
+      const Column q = quantityOf(std::string_view(f).substr(0, f.size() - s.size()));
+      if (q != Column::Other) return sigmaOf(q);
+    }
+  }
+  return Column::Other;
+}
+
+bool isSigmaPrefix(const std::string& f) {
+  for (std::string_view p : kPrefixes) {
+    if (f == p) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Column sigmaOf(Column quantity) {
+  switch (quantity) {
+    case Column::P: return Column::SigP;
+    case Column::V: return Column::SigV;
+    case Column::A: return Column::SigA;
+    default: return Column::Other;
+  }
+}
+
+std::string_view nameWithoutUnit(std::string_view name) {
+  name = trimmed(name);
+  const std::size_t open = name.find_first_of("([");
+  if (open == std::string_view::npos || open == 0) return name;
+  const std::string_view before = trimmed(name.substr(0, open));
+  // sig(P) names a sigma, not a unit.
+  if (isSigmaPrefix(folded(before))) return name;
+  return before;
+}
+
+Column columnOf(std::string_view name) {
+  name = trimmed(name);
+  const std::size_t open = name.find_first_of("([");
+  if (open != std::string_view::npos && open > 0) {
+    const std::string before = folded(name.substr(0, open));
+    const std::size_t close = name.find_first_of(")]", open);
+    if (isSigmaPrefix(before) && close != std::string_view::npos) {
+      return sigmaOf(quantityOf(folded(name.substr(open + 1, close - open - 1))));
+    }
+    name = name.substr(0, open);
+  }
+  const std::string f = folded(name);
+  const Column q = quantityOf(f);
+  return q != Column::Other ? q : sigmaColumn(f);
+}
+
+}  // namespace eosdata::detail

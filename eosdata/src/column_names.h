@@ -1,0 +1,20 @@
+// What a column name says: which quantity, or which quantity's sigma.
+#pragma once
+
+#include <string_view>
+
+namespace eosdata::detail {
+
+enum class Column { Other, P, V, A, SigP, SigV, SigA };
+
+// The column a name gives, in any case, with a unit in parentheses or
+// brackets after it ignored ("V [A^3]"), and sig(P)-style sigmas.
+Column columnOf(std::string_view name);
+
+// The name of a column as messages give it: the name without its unit.
+std::string_view nameWithoutUnit(std::string_view name);
+
+// The sigma column of a quantity column, and back.
+Column sigmaOf(Column quantity);
+
+}  // namespace eosdata::detail

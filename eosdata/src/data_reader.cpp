@@ -1,0 +1,325 @@
+// The data file reader: lines, separators, the line of names, and the cells
+// of each row read as numbers.
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "column_names.h"
+#include "eosdata/data_table.h"
+
+namespace eosdata {
+namespace {
+
+using detail::Column;
+
+constexpr std::string_view kBlanks = " \t";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+enum class Separator { Tab, Semicolon, Comma, Blanks };
+
+struct Line {
+  std::string_view text;
+  int number = 0;
+};
+
+std::string_view trimmed(std::string_view s) {
+  const std::size_t first = s.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
+}
+
+// A cell without its surrounding blanks and double quotes.
+std::string_view cellText(std::string_view s) {
+  s = trimmed(s);
+  if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = trimmed(s.substr(1, s.size() - 2));
+  return s;
+}
+
+void splitCells(std::string_view line, Separator sep, std::vector<std::string_view>& cells) {
+  cells.clear();
+  if (sep == Separator::Blanks) {
+    std::size_t at = line.find_first_not_of(kBlanks);
+    while (at != std::string_view::npos) {
+      const std::size_t end = line.find_first_of(kBlanks, at);
+      cells.push_back(line.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
+      at = end == std::string_view::npos ? end : line.find_first_not_of(kBlanks, end);
+    }
+    return;
+  }
+  const char c = sep == Separator::Tab ? '\t' : sep == Separator::Semicolon ? ';' : ',';
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = line.find(c, start);
+    cells.push_back(cellText(line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start)));
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+}
+
+std::vector<std::string_view> splitCells(std::string_view line, Separator sep) {
+  std::vector<std::string_view> cells;
+  splitCells(line, sep, cells);
+  return cells;
+}
+
+// Tabs separate cells unless a tab-separated cell still holds blanks between
+// its values: then the tabs only align blank-separated columns.
+Separator separatorOf(std::string_view line) {
+  if (line.find('\t') != std::string_view::npos) {
+    for (std::string_view cell : splitCells(line, Separator::Tab)) {
+      if (cell.find(' ') != std::string_view::npos) return Separator::Blanks;
+    }
+    return Separator::Tab;
+  }
+  if (line.find(';') != std::string_view::npos) return Separator::Semicolon;
+  if (line.find(',') != std::string_view::npos) return Separator::Comma;
+  return Separator::Blanks;
+}
+
+// Blank lines, # comments and lines of separators only carry no row.
+bool carriesNothing(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(" \t,;\"");
+  return first == std::string_view::npos || line[first] == '#';
+}
+
+std::vector<Line> contentLines(std::string_view text) {
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  std::vector<Line> lines;
+  int number = 0;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    ++number;
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (!carriesNothing(line)) lines.push_back({line, number});
+  }
+  return lines;
+}
+
+// A line of names starts with a letter; a data line with a number.
+bool isNameLine(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(" \t\"");
+  return first != std::string_view::npos && (std::isalpha(static_cast<unsigned char>(line[first])) ||
+                                              line[first] == '_');
+}
+
+// Blank-separated names keep a unit written apart from its name: "P (GPa)".
+std::vector<std::string_view> nameCells(std::string_view line, Separator sep) {
+  std::vector<std::string_view> cells = splitCells(line, sep);
+  if (sep != Separator::Blanks) return cells;
+  std::vector<std::string_view> names;
+  for (std::string_view cell : cells) {
+    const bool unit = cell.front() == '(' || cell.front() == '[';
+    if (unit && !names.empty()) {
+      const char* begin = names.back().data();
+      names.back() = std::string_view(begin, static_cast<std::size_t>(cell.data() + cell.size() - begin));
+    } else {
+      names.push_back(cell);
+    }
+  }
+  return names;
+}
+
+// Which cell of a row holds which quantity.
+struct Layout {
+  Separator separator = Separator::Comma;
+  std::vector<Column> columns;     // per cell position
+  std::vector<std::string> names;  // per cell position, as messages give them
+};
+
+struct Reader {
+  std::string_view file;
+  ReadError& error;
+
+  bool fail(int line, std::string_view column, const std::string& what) {
+    error.line = line;
+    error.column = std::string(column);
+    error.message = std::string(file);
+    if (line > 0) error.message += ":" + std::to_string(line);
+    error.message += ": ";
+    if (!column.empty()) error.message += "column " + std::string(column) + ": ";
+    error.message += what;
+    return false;
+  }
+};
+
+const char* quantityName(Column c) {
+  switch (c) {
+    case Column::P: return "P";
+    case Column::V: return "V";
+    case Column::A: return "a";
+    case Column::SigP: return "sigP";
+    case Column::SigV: return "sigV";
+    case Column::SigA: return "siga";
+    default: return "";
+  }
+}
+
+// Columns named twice, a volume beside a cell edge, or a sigma of the other
+// kind of length make a set of names that does not say what to fit.
+bool checkNamedColumns(Reader& r, const Layout& layout, int line) {
+  int seen[7] = {-1, -1, -1, -1, -1, -1, -1};
+  for (std::size_t i = 0; i < layout.columns.size(); ++i) {
+    const int c = static_cast<int>(layout.columns[i]);
+    if (layout.columns[i] == Column::Other) continue;
+    if (seen[c] >= 0) {
+      return r.fail(line, {}, "two columns give " + std::string(quantityName(layout.columns[i])) + ": '" +
+                                  layout.names[static_cast<std::size_t>(seen[c])] + "' and '" +
+                                  layout.names[i] + "'");
+    }
+    seen[c] = static_cast<int>(i);
+  }
+  auto has = [&](Column c) { return seen[static_cast<int>(c)] >= 0; };
+  if (!has(Column::P)) return r.fail(line, {}, "no pressure column: name one P or pressure");
+  if (has(Column::V) && has(Column::A)) return r.fail(line, {}, "both volumes and cell edges: keep one of V and a");
+  if (!has(Column::V) && !has(Column::A))
+    return r.fail(line, {}, "no volume column: name one V, volume, a or cell_edge");
+  if (has(Column::A) && has(Column::SigV)) return r.fail(line, {}, "a sigma of V beside cell edges: name it siga");
+  if (has(Column::V) && has(Column::SigA)) return r.fail(line, {}, "a sigma of a beside volumes: name it sigV");
+  return true;
+}
+
+bool namedLayout(Reader& r, const Line& names, Layout& layout, DataTable& table) {
+  for (std::string_view cell : nameCells(names.text, layout.separator)) {
+    layout.columns.push_back(detail::columnOf(cell));
+    layout.names.emplace_back(detail::nameWithoutUnit(cell));
+  }
+  if (!checkNamedColumns(r, layout, names.number)) return false;
+  for (std::size_t i = 0; i < layout.columns.size(); ++i) {
+    const Column c = layout.columns[i];
+    if (c == Column::Other) table.ignoredColumns.push_back(layout.names[i]);
+    if (c == Column::A) table.cellEdge = true;
+    if (c == Column::V) table.volume = true;
+  }
+  table.named = true;
+  return true;
+}
+
+bool unnamedLayout(Reader& r, const Line& first, Layout& layout) {
+  const std::size_t n = splitCells(first.text, layout.separator).size();
+  if (n == 2) {
+    layout.columns = {Column::P, Column::V};
+  } else if (n == 4) {
+    layout.columns = {Column::P, Column::SigP, Column::V, Column::SigV};
+  } else {
+    return r.fail(first.number, {},
+                  std::to_string(n) + " columns without names: name them in a first line (P, V, sigP, sigV)");
+  }
+  for (Column c : layout.columns) layout.names.emplace_back(quantityName(c));
+  return true;
+}
+
+// A number as a data file writes it: an optional sign, digits with an
+// optional point (a decimal comma with semicolon separators), an optional
+// exponent; finite.
+bool readNumber(std::string_view text, Separator sep, double& value) {
+  std::string buffer;
+  if (sep == Separator::Semicolon && text.find(',') != std::string_view::npos) {
+    if (text.find('.') != std::string_view::npos) return false;
+    buffer.assign(text);
+    buffer[buffer.find(',')] = '.';
+    text = buffer;
+  }
+  if (text.starts_with('+') && text.size() > 1 && text[1] != '-') text.remove_prefix(1);
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::general);
+  return ec == std::errc() && ptr == end && std::isfinite(value);
+}
+
+// The value of one cell: P must be given, V and a given and above 0;
+// sigmas are 0 when empty and never negative.
+bool readCell(Reader& r, const Line& line, const Layout& layout, std::size_t i, std::string_view text,
+              double& value) {
+  const Column c = layout.columns[i];
+  const std::string& name = layout.names[i];
+  const bool sigma = c == Column::SigP || c == Column::SigV || c == Column::SigA;
+  if (text.empty()) {
+    value = 0.0;
+    return sigma || r.fail(line.number, name, "no value");
+  }
+  if (!readNumber(text, layout.separator, value))
+    return r.fail(line.number, name, "cannot read '" + std::string(text) + "' as a number");
+  if (sigma && value < 0.0) return r.fail(line.number, name, "a sigma cannot be negative: '" + std::string(text) + "'");
+  if ((c == Column::V || c == Column::A) && !(value > 0.0))
+    return r.fail(line.number, name, "must be above 0: '" + std::string(text) + "'");
+  return true;
+}
+
+bool readRow(Reader& r, const Line& line, const Layout& layout, std::vector<std::string_view>& cells,
+             DataTable& table) {
+  splitCells(line.text, layout.separator, cells);
+  if (cells.size() > layout.columns.size()) {
+    return r.fail(line.number, {},
+                  std::to_string(cells.size()) + " columns where the first " +
+                      (table.named ? "line names " : "data line has ") + std::to_string(layout.columns.size()));
+  }
+  double values[7] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+  for (std::size_t i = 0; i < layout.columns.size(); ++i) {
+    if (layout.columns[i] == Column::Other) continue;
+    const std::string_view text = i < cells.size() ? cells[i] : std::string_view();
+    if (!readCell(r, line, layout, i, text, values[static_cast<int>(layout.columns[i])])) return false;
+  }
+  table.P.push_back(values[static_cast<int>(Column::P)]);
+  table.V.push_back(values[static_cast<int>(Column::V)] + values[static_cast<int>(Column::A)]);
+  table.sigP.push_back(values[static_cast<int>(Column::SigP)]);
+  table.sigV.push_back(values[static_cast<int>(Column::SigV)] + values[static_cast<int>(Column::SigA)]);
+  table.line.push_back(line.number);
+  return true;
+}
+
+bool readTable(Reader& r, std::string_view text, DataTable& table) {
+  const std::vector<Line> lines = contentLines(text);
+  const bool named = !lines.empty() && isNameLine(lines.front().text);
+  const std::size_t firstData = named ? 1 : 0;
+  if (lines.size() <= firstData) return r.fail(0, {}, "no data rows");
+  Layout layout;
+  layout.separator = separatorOf(lines[firstData].text);
+  if (named ? !namedLayout(r, lines.front(), layout, table) : !unnamedLayout(r, lines.front(), layout))
+    return false;
+  std::vector<std::string_view> cells;
+  for (std::size_t i = firstData; i < lines.size(); ++i) {
+    if (!readRow(r, lines[i], layout, cells, table)) return false;
+  }
+  for (std::size_t i = 0; i < table.rows(); ++i) {
+    if (table.sigP[i] > 0.0) table.hasSigP = true;
+    if (table.sigV[i] > 0.0) table.hasSigV = true;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool parseDataText(std::string_view text, std::string_view name, DataTable& table, ReadError& error) {
+  table = DataTable{};
+  error = ReadError{};
+  Reader reader{name, error};
+  if (readTable(reader, text, table)) return true;
+  table = DataTable{};
+  return false;
+}
+
+bool readDataFile(const std::string& path, DataTable& table, ReadError& error) {
+  table = DataTable{};
+  error = ReadError{};
+  Reader reader{path, error};
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return reader.fail(0, {}, std::string("cannot open: ") + std::strerror(errno));
+  std::string text;
+  char buffer[1 << 16];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, got);
+  const bool failed = std::ferror(f) != 0;
+  const int cause = errno;
+  std::fclose(f);
+  if (failed) return reader.fail(0, {}, std::string("cannot read: ") + std::strerror(cause));
+  return parseDataText(text, path, table, error);
+}
+
+}  // namespace eosdata

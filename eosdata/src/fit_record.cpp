@@ -1,0 +1,52 @@
+// The names of fit statuses and weighting schemes in results.
+#include "eosdata/fit_record.h"
+
+namespace eosdata {
+
+const char* statusName(eoscore::FitStatus status) {
+  switch (status) {
+    case eoscore::FitStatus::Converged: return "converged";
+    case eoscore::FitStatus::CycleLimit: return "cycle limit";
+    case eoscore::FitStatus::WeightFailed: return "weight failed";
+    case eoscore::FitStatus::ZeroDiagonal:
+    case eoscore::FitStatus::NotPositiveDefinite: return "not positive definite";
+  }
+  return "?";
+}
+
+bool parseStatusName(std::string_view name, eoscore::FitStatus& status) {
+  constexpr eoscore::FitStatus all[] = {eoscore::FitStatus::Converged, eoscore::FitStatus::CycleLimit,
+                                        eoscore::FitStatus::WeightFailed,
+                                        eoscore::FitStatus::NotPositiveDefinite};
+  for (eoscore::FitStatus s : all) {
+    if (name == statusName(s)) {
+      status = s;
+      return true;
+    }
+  }
+  return false;
+}
+
+const char* weightingName(eoscore::Weighting weighting) {
+  switch (weighting) {
+    case eoscore::Weighting::Unit: return "unit";
+    case eoscore::Weighting::SigmaP: return "p";
+    case eoscore::Weighting::SigmaV: return "v";
+    case eoscore::Weighting::Both: return "both";
+  }
+  return "?";
+}
+
+bool parseWeightingName(std::string_view name, eoscore::Weighting& weighting) {
+  constexpr eoscore::Weighting all[] = {eoscore::Weighting::Unit, eoscore::Weighting::SigmaP,
+                                        eoscore::Weighting::SigmaV, eoscore::Weighting::Both};
+  for (eoscore::Weighting w : all) {
+    if (name == weightingName(w)) {
+      weighting = w;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace eosdata

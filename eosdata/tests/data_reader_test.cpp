@@ -1,0 +1,167 @@
+// The data file reader: each format it reads, each fault it reports, and the
+// published data sets of examples/ read as they are.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "eosdata/data_table.h"
+
+namespace {
+
+using eosdata::DataTable;
+using eosdata::ReadError;
+
+struct FormatCase {
+  const char* name;
+  const char* text;
+  std::vector<double> P, V, sigP, sigV;
+  bool hasSigP, hasSigV, cellEdge;
+  std::vector<std::string> ignored;
+};
+
+const FormatCase kFormats[] = {
+    {"CsvWithNamesAndEmptySigmas", "P,sigP,V,sigV\n22.7,,235.940,\n28.8,,232.224,\n", {22.7, 28.8},
+     {235.94, 232.224}, {0, 0}, {0, 0}, false, false, false, {}},
+    {"TabSeparated", "P\tV\tsigV\n1.5\t46.5\t0.02\n", {1.5}, {46.5}, {0}, {0.02}, false, true, false, {}},
+    {"SemicolonsWithDecimalCommas", "P;V;sigP\n1,5;46,25;0,1\n", {1.5}, {46.25}, {0.1}, {0}, true, false, false, {}},
+    {"BlankSeparatedNamesWithUnitsApart", "P (GPa)   V (A^3)\n  0.0001  46.5126\n 1.168 46.3429\n",
+     {0.0001, 1.168}, {46.5126, 46.3429}, {0, 0}, {0, 0}, false, false, false, {}},
+    {"UnitsInBracketsAnyCase", "pressure [GPa],VOLUME [A^3]\n1,2\n", {1}, {2}, {0}, {0}, false, false, false, {}},
+    {"CommentsAndBlankLinesSkipped", "# stishovite\n\nP,V\n# first run\n1,2\n\n   \n3,4\n", {1, 3}, {2, 4},
+     {0, 0}, {0, 0}, false, false, false, {}},
+    {"TwoUnnamedColumnsArePV", "0 46.56\n4.76 45.82\n", {0, 4.76}, {46.56, 45.82}, {0, 0}, {0, 0}, false, false,
+     false, {}},
+    {"FourUnnamedColumnsArePSigPVSigV", "1.0,0.01,46.0,0.02\n", {1}, {46}, {0.01}, {0.02}, true, true, false, {}},
+    {"SigmaPrefixes", "P,dP,V,sigma_V\n1,0.1,2,0.2\n", {1}, {2}, {0.1}, {0.2}, true, true, false, {}},
+    {"SigmaSuffixesAndSigOfP", "sig(P),P,V_err,volume\n0.1,1,0.2,2\n", {1}, {2}, {0.1}, {0.2}, true, true, false,
+     {}},
+    {"CellEdgesWithEsd", "P,a,esd_a\n1,4.5,0.001\n", {1}, {4.5}, {0}, {0.001}, false, true, true, {}},
+    {"CellEdgeLongName", "P,cell_edge,err_a\n1,4.5,0.001\n", {1}, {4.5}, {0}, {0.001}, false, true, true, {}},
+    {"OtherColumnsIgnoredAndNamed", "run,P,T (K),V\n1,2,300,3\n", {2}, {3}, {0}, {0}, false, false, false,
+     {"run", "T"}},
+    {"SignsExponentsAndCrLf", "P,V\r\n+1e-1,4.6E1\r\n-0.5,.5\r\n", {0.1, -0.5}, {46, 0.5}, {0, 0}, {0, 0}, false,
+     false, false, {}},
+    {"QuotedCellsAndByteOrderMark", "\xEF\xBB\xBF\"P\",\"V\"\n\"1\",\"2\"\n", {1}, {2}, {0}, {0}, false, false,
+     false, {}},
+    {"MissingTrailingCellsAreEmpty", "P,sigP,V,sigV\n1,0.1,2\n", {1}, {2}, {0.1}, {0}, true, false, false, {}},
+    {"SeparatorOnlyLinesSkipped", "P,V\n1,2\n,,\n;\n3,4\n", {1, 3}, {2, 4}, {0, 0}, {0, 0}, false, false, false,
+     {}},
+    {"TabsAligningBlankSeparatedValues", "P V sigV\n1.0\t46.0 0.02\n", {1}, {46}, {0}, {0.02}, false, true, false,
+     {}},
+    {"ZeroSigmasOnEveryRowCountAsAbsent", "P,sigP,V\n1,0,2\n3,0,4\n", {1, 3}, {2, 4}, {0, 0}, {0, 0}, false, false,
+     false, {}},
+    {"LastLineWithoutLineEnd", "P,V\n1,2", {1}, {2}, {0}, {0}, false, false, false, {}},
+};
+
+class DataFormat : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(DataFormat, Reads) {
+  const FormatCase& c = GetParam();
+  DataTable t;
+  ReadError e;
+  ASSERT_TRUE(eosdata::parseDataText(c.text, "f.csv", t, e)) << e.message;
+  EXPECT_EQ(t.P, c.P);
+  EXPECT_EQ(t.V, c.V);
+  EXPECT_EQ(t.sigP, c.sigP);
+  EXPECT_EQ(t.sigV, c.sigV);
+  EXPECT_EQ(t.hasSigP, c.hasSigP);
+  EXPECT_EQ(t.hasSigV, c.hasSigV);
+  EXPECT_EQ(t.cellEdge, c.cellEdge);
+  EXPECT_EQ(t.ignoredColumns, c.ignored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reader, DataFormat, testing::ValuesIn(kFormats),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+struct FaultCase {
+  const char* name;
+  const char* text;
+  const char* message;
+};
+
+const FaultCase kFaults[] = {
+    {"NumberWithTwoPoints", "P,V\n1,2\n3,12.3.4\n", "f.csv:3: column V: cannot read '12.3.4' as a number"},
+    {"NoVolumeColumn", "P (GPa),sigP\n1,0\n", "f.csv:1: no volume column: name one V, volume, a or cell_edge"},
+    {"ColumnNamedWithoutItsUnit", "P [GPa],V\n1x,2\n", "f.csv:2: column P: cannot read '1x' as a number"},
+    {"NotFinite", "1 inf\n", "f.csv:1: column V: cannot read 'inf' as a number"},
+    {"EmptyVolume", "P,V\n\n1,\n", "f.csv:3: column V: no value"},
+    {"VolumeNotAboveZero", "P,V\n1,-2\n", "f.csv:2: column V: must be above 0: '-2'"},
+    {"NegativeSigma", "1,-0.1,2,0.1\n", "f.csv:1: column sigP: a sigma cannot be negative: '-0.1'"},
+    {"ThreeColumnsWithoutNames", "1 2 3\n",
+     "f.csv:1: 3 columns without names: name them in a first line (P, V, sigP, sigV)"},
+    {"MoreCellsThanNames", "P,V\n1,2\n1,2,3\n", "f.csv:3: 3 columns where the first line names 2"},
+    {"NoPressure", "V,sigV\n1,2\n", "f.csv:1: no pressure column: name one P or pressure"},
+    {"PressureNamedTwice", "P,pressure,V\n1,2,3\n", "f.csv:1: two columns give P: 'P' and 'pressure'"},
+    {"VolumesAndCellEdges", "P,V,a\n1,2,3\n", "f.csv:1: both volumes and cell edges: keep one of V and a"},
+    {"SigmaOfVolumeBesideCellEdges", "P,a,sigV\n1,2,3\n", "f.csv:1: a sigma of V beside cell edges: name it siga"},
+    {"NamesOnly", "# header\nP,V\n", "f.csv: no data rows"},
+    {"Empty", "", "f.csv: no data rows"},
+};
+
+class DataFault : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(DataFault, IsReportedAndReadsNothing) {
+  const FaultCase& c = GetParam();
+  DataTable t;
+  ReadError e;
+  EXPECT_FALSE(eosdata::parseDataText(c.text, "f.csv", t, e));
+  EXPECT_EQ(e.message, c.message);
+  EXPECT_EQ(t.rows(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reader, DataFault, testing::ValuesIn(kFaults),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST(Reader, ErrorRecordNamesLineAndColumn) {
+  DataTable t;
+  ReadError e;
+  ASSERT_FALSE(eosdata::parseDataText("P,V (A^3)\n1,2\n3,x\n", "f.csv", t, e));
+  EXPECT_EQ(e.line, 3);
+  EXPECT_EQ(e.column, "V");
+  EXPECT_EQ(t.line.size(), 0u);
+}
+
+TEST(Reader, RowsKeepTheirFileLines) {
+  DataTable t;
+  ReadError e;
+  ASSERT_TRUE(eosdata::parseDataText("# c\nP,V\n1,2\n\n3,4\n", "f.csv", t, e));
+  EXPECT_EQ(t.line, (std::vector<int>{3, 5}));
+}
+
+TEST(Reader, FileThatCannotBeOpened) {
+  DataTable t;
+  ReadError e;
+  EXPECT_FALSE(eosdata::readDataFile("no/such/file.csv", t, e));
+  EXPECT_EQ(e.message, "no/such/file.csv: cannot open: No such file or directory");
+}
+
+// Tests run in eosdata/; the published data sets lie in examples/.
+struct PublishedCase {
+  const char* file;
+  std::size_t rows;
+  bool hasSigP, hasSigV;
+  double firstV, lastP;
+};
+
+TEST(Reader, PublishedDataSetsReadAsTheyAre) {
+  const PublishedCase cases[] = {
+      {"../examples/corundum_dewaele2013.csv", 53, false, false, 235.94, 0.0},
+      {"../examples/stishovite_nishihara2005_300K.csv", 10, false, true, 46.56, 21.23},
+      {"../examples/stishovite_andrault2003.csv", 27, true, true, 46.5126, 0.0},
+  };
+  for (const PublishedCase& c : cases) {
+    DataTable t;
+    ReadError e;
+    ASSERT_TRUE(eosdata::readDataFile(c.file, t, e)) << e.message;
+    EXPECT_EQ(t.rows(), c.rows) << c.file;
+    EXPECT_EQ(t.hasSigP, c.hasSigP) << c.file;
+    EXPECT_EQ(t.hasSigV, c.hasSigV) << c.file;
+    EXPECT_EQ(t.V.front(), c.firstV) << c.file;
+    if (c.lastP != 0.0) {
+      EXPECT_EQ(t.P.back(), c.lastP) << c.file;
+    }
+  }
+}
+
+}  // namespace
