@@ -21,6 +21,6 @@ ensure_packages() {
 }
 
 # Packages to build talvor, and those the whole build and its tests need.
-TALVOR_PACKAGES=(g++ cmake ninja-build)
-TEST_PACKAGES=(g++ cmake ninja-build libgtest-dev libbenchmark-dev qt6-base-dev fonts-dejavu-core
+TALVOR_PACKAGES=(g++ cmake ninja-build libcli11-dev nlohmann-json3-dev)
+TEST_PACKAGES=(g++ cmake ninja-build libcli11-dev nlohmann-json3-dev libgtest-dev libbenchmark-dev qt6-base-dev fonts-dejavu-core
                pkgconf man-db desktop-file-utils)

@@ -1,0 +1,36 @@
+// Chooses what the command line asks for: help, the version, a subcommand,
+// or a usage error with the usage.
+#include "batch.h"
+
+#include <ostream>
+
+#include "command_line.h"
+#include "eval_command.h"
+#include "fit_command.h"
+#include "usage.h"
+
+namespace talvor::batch {
+
+int runBatch(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  const CommandLine cl = parseCommandLine(argc, argv);
+  switch (cl.kind) {
+    case CommandLine::Kind::Console:
+      return -1;
+    case CommandLine::Kind::Help:
+      out << cl.usage;
+      return 0;
+    case CommandLine::Kind::Version:
+      out << versionLine();
+      return 0;
+    case CommandLine::Kind::Fit:
+      return runFitCommand(cl.fit, out, err);
+    case CommandLine::Kind::Eval:
+      return runEvalCommand(cl.eval, out, err);
+    case CommandLine::Kind::UsageError:
+      break;
+  }
+  err << cl.error << "\n" << cl.usage;
+  return 2;
+}
+
+}  // namespace talvor::batch

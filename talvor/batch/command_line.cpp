@@ -1,0 +1,270 @@
+// talvor's arguments: CLI11 splits them into options, then each option's
+// value is read and checked here, so that every usage error is one line in
+// the system's own words.
+#include "command_line.h"
+
+#include <CLI/CLI.hpp>
+
+#include "usage.h"
+#include "value_lists.h"
+
+namespace talvor::batch {
+namespace {
+
+using Kind = CommandLine::Kind;
+
+// Option values as typed, before they are read.
+struct TypedFit {
+  std::vector<std::string> files, fixes, starts;
+  std::string eos = "bm3", weights = "auto", exclude, format = "text", output, residuals;
+  bool linear = false, help = false;
+};
+
+struct TypedEval {
+  std::string model, eos, pressure, volume, format = "csv", output;
+  std::vector<std::string> params;
+  bool linear = false, help = false;
+};
+
+bool usageError(CommandLine& cl, std::string_view usage, std::string message) {
+  cl.kind = Kind::UsageError;
+  cl.usage = usage;
+  cl.error = std::move(message);
+  return false;
+}
+
+bool readEos(std::string_view text, eosdata::EosKind& kind, std::string& error) {
+  if (eosdata::parseEosKind(text, kind)) return true;
+  error = "--eos: unknown EoS type '" + std::string(text) +
+          "' (murnaghan, bm2, bm3, bm4, vinet, ns2, ns3, ns4)";
+  return false;
+}
+
+bool readFormat(std::string_view text, OutputFormat& format, std::string& error) {
+  if (text == "text") format = OutputFormat::Text;
+  else if (text == "json") format = OutputFormat::Json;
+  else if (text == "csv") format = OutputFormat::Csv;
+  else {
+    error = "--format: unknown format '" + std::string(text) + "' (text, json, csv)";
+    return false;
+  }
+  return true;
+}
+
+bool readWeights(std::string_view text, eosdata::WeightRequest& w, std::string& error) {
+  using W = eosdata::WeightRequest;
+  if (text == "auto") w = W::Auto;
+  else if (text == "unit") w = W::Unit;
+  else if (text == "p") w = W::SigmaP;
+  else if (text == "v") w = W::SigmaV;
+  else if (text == "both") w = W::Both;
+  else {
+    error = "--weights: unknown scheme '" + std::string(text) + "' (auto, unit, p, v, both)";
+    return false;
+  }
+  return true;
+}
+
+// The slot a NAME=VALUE of `option` sets in a model of `kind`; implied
+// parameters and names the type does not have are usage errors.
+bool parameterSlotOf(std::string_view option, const Assignment& a, eosdata::EosKind kind, int& slot,
+                     bool& cellEdge, std::string& error) {
+  slot = eosdata::parameterSlot(a.name, cellEdge);
+  const std::string head = std::string(option) + ": ";
+  if (slot < 0) {
+    error = head + "unknown parameter '" + a.name + "' (Vo, Ko, Kp, Kpp; ao for cell edges)";
+  } else if (slot >= eosdata::parameterCount(kind.type)) {
+    error = head + "a Murnaghan EoS has no " + a.name;
+  } else if (eosdata::parameterImplied(kind, slot)) {
+    error = head + a.name + " is implied by " + eosdata::eosShortName(kind) + " and cannot be given";
+  } else {
+    return true;
+  }
+  return false;
+}
+
+// Reads the NAME=VALUE lists of one option into `given` and `values`.
+bool readParameters(std::string_view option, const std::vector<std::string>& typed, eosdata::EosKind kind,
+                    bool given[4], double values[4], bool& cellEdge, std::string& error) {
+  for (const std::string& text : typed) {
+    std::vector<Assignment> list;
+    if (!parseAssignments(text, list, error)) {
+      error = std::string(option) + ": " + error;
+      return false;
+    }
+    for (const Assignment& a : list) {
+      int slot;
+      bool edge;
+      if (!parameterSlotOf(option, a, kind, slot, edge, error)) return false;
+      if (given[slot]) {
+        error = std::string(option) + ": " + a.name + " given twice";
+        return false;
+      }
+      given[slot] = true;
+      values[slot] = a.value;
+      if (slot == 0) cellEdge = edge;
+    }
+  }
+  return true;
+}
+
+bool readFitOptions(const TypedFit& t, eosdata::FitRequest& r, OutputFormat& format, std::string& error) {
+  if (!readEos(t.eos, r.eos, error) || !readWeights(t.weights, r.weights, error) ||
+      !readFormat(t.format, format, error))
+    return false;
+  if (!t.exclude.empty() && !parseRowList(t.exclude, r.excluded, error)) {
+    error = "--exclude: " + error;
+    return false;
+  }
+  bool fixEdge = false, startEdge = false;
+  if (!readParameters("--fix", t.fixes, r.eos, r.fixed, r.fixValue, fixEdge, error) ||
+      !readParameters("--start", t.starts, r.eos, r.started, r.startValue, startEdge, error))
+    return false;
+  for (int k = 0; k < 4; ++k) {
+    if (r.fixed[k] && r.started[k]) {
+      error = std::string("--start: ") + eosdata::parameterName(k, fixEdge || startEdge) + " is also given to --fix";
+      return false;
+    }
+  }
+  r.cellEdgeValues = (r.fixed[0] && fixEdge) || (r.started[0] && startEdge);
+  r.linear = t.linear || r.cellEdgeValues;
+  return true;
+}
+
+bool finishFit(CommandLine& cl, const TypedFit& t) {
+  FitArguments& f = cl.fit;
+  if (t.files.empty()) return usageError(cl, kFitUsage, "talvor fit: no FILE given");
+  std::string error;
+  if (!readFitOptions(t, f.request, f.format, error)) return usageError(cl, kFitUsage, "talvor fit: " + error);
+  f.files = t.files;
+  f.output = t.output;
+  f.residuals = t.residuals;
+  cl.kind = Kind::Fit;
+  return true;
+}
+
+bool finishEvalModel(CommandLine& cl, const TypedEval& t, std::string& error) {
+  EvalArguments& e = cl.eval;
+  if (!t.model.empty()) {
+    if (!t.eos.empty() || !t.params.empty()) {
+      error = "--model: give either --model or --eos with --param, not both";
+      return false;
+    }
+    if (t.linear) {
+      error = "--linear: the model file says whether its model is linear";
+      return false;
+    }
+    e.model = t.model;
+    return true;
+  }
+  if (t.eos.empty()) {
+    error = "give --model FIT.json, or --eos TYPE with --param";
+    return false;
+  }
+  if (!readEos(t.eos, e.eos, error)) return false;
+  bool given[4] = {false, false, false, false};
+  if (!readParameters("--param", t.params, e.eos, given, e.param, e.cellEdgeValue, error)) return false;
+  for (int k = 0; k < eosdata::parameterCount(e.eos.type); ++k) {
+    if (!given[k] && !eosdata::parameterImplied(e.eos, k)) {
+      error = std::string("--param: ") + eosdata::eosShortName(e.eos) + " needs " +
+              eosdata::parameterName(k, e.cellEdgeValue || t.linear);
+      return false;
+    }
+  }
+  e.linear = t.linear || e.cellEdgeValue;
+  return true;
+}
+
+bool finishEval(CommandLine& cl, const TypedEval& t) {
+  EvalArguments& e = cl.eval;
+  std::string error;
+  if (!finishEvalModel(cl, t, error) || !readFormat(t.format, e.format, error))
+    return usageError(cl, kEvalUsage, "talvor eval: " + error);
+  if (t.pressure.empty() == t.volume.empty())
+    return usageError(cl, kEvalUsage, "talvor eval: give one of --pressure LIST and --volume LIST");
+  e.atPressure = !t.pressure.empty();
+  if (!parseValueList(e.atPressure ? t.pressure : t.volume, e.values, error))
+    return usageError(cl, kEvalUsage, std::string("talvor eval: ") + (e.atPressure ? "--pressure: " : "--volume: ") + error);
+  e.output = t.output;
+  cl.kind = Kind::Eval;
+  return true;
+}
+
+// One value per occurrence: a FILE after --fix Vo=1 stays a FILE.
+CLI::Option* listOption(CLI::App* app, const char* name, std::vector<std::string>& into) {
+  return app->add_option(name, into)->allow_extra_args(false);
+}
+
+void declareFit(CLI::App* fit, TypedFit& t) {
+  fit->set_help_flag();
+  fit->add_flag("-h,--help", t.help);
+  fit->add_option("FILE", t.files);
+  fit->add_option("--eos", t.eos);
+  listOption(fit, "--fix", t.fixes);
+  listOption(fit, "--start", t.starts);
+  fit->add_option("--weights", t.weights);
+  fit->add_option("--exclude", t.exclude);
+  fit->add_flag("--linear", t.linear);
+  fit->add_option("--format", t.format);
+  fit->add_option("-o,--output", t.output);
+  fit->add_option("--residuals", t.residuals);
+}
+
+void declareEval(CLI::App* eval, TypedEval& t) {
+  eval->set_help_flag();
+  eval->add_flag("-h,--help", t.help);
+  eval->add_option("--model", t.model);
+  eval->add_option("--eos", t.eos);
+  listOption(eval, "--param", t.params);
+  eval->add_flag("--linear", t.linear);
+  eval->add_option("--pressure", t.pressure);
+  eval->add_option("--volume", t.volume);
+  eval->add_option("--format", t.format);
+  eval->add_option("-o,--output", t.output);
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(int argc, const char* const* argv) {
+  CommandLine cl;
+  if (argc <= 1) return cl;
+  const std::string_view first = argv[1];
+  if (!first.starts_with('-') && first != "fit" && first != "eval") {
+    usageError(cl, kMainUsage, "talvor: unknown command '" + std::string(first) + "' (fit, eval)");
+    return cl;
+  }
+  CLI::App app;
+  app.set_help_flag();
+  bool help = false, version = false;
+  app.add_flag("-h,--help", help);
+  app.add_flag("-V,--version", version);
+  TypedFit typedFit;
+  TypedEval typedEval;
+  CLI::App* fit = app.add_subcommand("fit");
+  CLI::App* eval = app.add_subcommand("eval");
+  declareFit(fit, typedFit);
+  declareEval(eval, typedEval);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const bool inFit = fit->parsed(), inEval = eval->parsed();
+    usageError(cl, inFit ? kFitUsage : inEval ? kEvalUsage : kMainUsage,
+               std::string(inFit ? "talvor fit: " : inEval ? "talvor eval: " : "talvor: ") + e.what());
+    return cl;
+  }
+  if (help || version) {
+    cl.kind = help ? Kind::Help : Kind::Version;
+    cl.usage = kMainUsage;
+  } else if (fit->parsed()) {
+    if (typedFit.help) cl.kind = Kind::Help, cl.usage = kFitUsage;
+    else finishFit(cl, typedFit);
+  } else if (eval->parsed()) {
+    if (typedEval.help) cl.kind = Kind::Help, cl.usage = kEvalUsage;
+    else finishEval(cl, typedEval);
+  } else {
+    usageError(cl, kMainUsage, "talvor: no command given");
+  }
+  return cl;
+}
+
+}  // namespace talvor::batch

@@ -1,0 +1,63 @@
+// The usage texts of talvor and its subcommands.
+#include "usage.h"
+
+#ifndef TALVOR_VERSION
+#error "TALVOR_VERSION must name the version"
+#endif
+
+namespace talvor::batch {
+
+const std::string_view kMainUsage =
+    "usage: talvor                  the interactive console session\n"
+    "       talvor fit FILE... [options]\n"
+    "       talvor eval (--model FIT.json | --eos TYPE --param NAME=VALUE...)\n"
+    "                   (--pressure LIST | --volume LIST) [options]\n"
+    "       talvor --help | --version\n"
+    "\n"
+    "  fit    fit an equation of state to data files (CSV, tab-, semicolon- or\n"
+    "         blank-separated columns of P, V or cell edge a, and their sigmas)\n"
+    "  eval   V, P, K and K' of a fitted or given model at pressures or volumes\n"
+    "\n"
+    "'talvor fit --help' and 'talvor eval --help' list their options.\n";
+
+const std::string_view kFitUsage =
+    "usage: talvor fit FILE... [--eos TYPE] [--fix NAME=VALUE]... [--start NAME=VALUE]...\n"
+    "                  [--weights auto|unit|p|v|both] [--exclude ROWS] [--linear]\n"
+    "                  [--format text|json|csv] [-o FILE] [--residuals FILE]\n"
+    "\n"
+    "Fits an equation of state to each FILE on its own, with the same options.\n"
+    "\n"
+    "  --eos TYPE          murnaghan, bm2, bm3 (default), bm4, vinet, ns2, ns3, ns4\n"
+    "  --fix NAME=VALUE    hold a parameter at VALUE: Vo, Ko, Kp, Kpp (ao: cell edge)\n"
+    "  --start NAME=VALUE  refine a parameter from VALUE (default: from the data)\n"
+    "  --weights SCHEME    auto (default): both sigmas, else the one given, else unit\n"
+    "  --exclude ROWS      data rows left out of the fit, 1-based: 3,7-9\n"
+    "  --linear            fit cell edges (also when a column is named a)\n"
+    "  --format FORMAT     text (default), json or csv\n"
+    "  -o FILE             write the output to FILE\n"
+    "  --residuals FILE    write the points, Pcalc and residuals as CSV\n"
+    "\n"
+    "Exit status: 0 fitted, 1 data that cannot be used, 2 usage error,\n"
+    "3 a fit that did not converge or failed.\n";
+
+const std::string_view kEvalUsage =
+    "usage: talvor eval (--model FIT.json | --eos TYPE --param NAME=VALUE...)\n"
+    "                   (--pressure LIST | --volume LIST) [--linear]\n"
+    "                   [--format csv|json|text] [-o FILE]\n"
+    "\n"
+    "Evaluates a model at each pressure or volume of LIST.\n"
+    "\n"
+    "  --model FIT.json    the model of a fit (talvor fit --format json), with\n"
+    "                      the sigmas its covariance gives\n"
+    "  --eos TYPE          murnaghan, bm2, bm3, bm4, vinet, ns2, ns3, ns4\n"
+    "  --param NAME=VALUE  Vo, Ko, Kp, Kpp (ao: cell edge), repeated or\n"
+    "                      comma-separated: --param Vo=100,Ko=100,Kp=4\n"
+    "  --linear            a cell-edge model (ao=...): volumes given as cell edges\n"
+    "  --pressure LIST     1,2,5 or start:stop:step (stop included): 0:10:0.5;\n"
+    "  --volume LIST       write --pressure=-5,0,5 for negative values\n"
+    "  --format FORMAT     csv (default), json or text\n"
+    "  -o FILE             write the output to FILE\n";
+
+std::string_view versionLine() { return "talvor " TALVOR_VERSION "\n"; }
+
+}  // namespace talvor::batch

@@ -1,0 +1,34 @@
+// The value forms of talvor's options: numbers, LIST (1,2,5 or
+// start:stop:step), ROWS (3,7-9) and NAME=VALUE assignments.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace talvor::batch {
+
+// A whole text as one finite number: an optional sign, digits with an
+// optional point, an optional exponent.
+bool readNumber(std::string_view text, double& value);
+
+// Comma-separated items, each a number or a range start:stop:step whose
+// stop is included when the steps reach it (to within a millionth of a
+// step). Range values are rounded to the decimals their texts show, so that
+// 0:1:0.1 gives 0.3, not 0.30000000000000004. False with a message (without
+// the option's name) for anything else, or more than kMaxListValues values.
+inline constexpr std::size_t kMaxListValues = 10'000'000;
+bool parseValueList(std::string_view text, std::vector<double>& values, std::string& error);
+
+// Comma-separated 1-based rows or ranges first-last, as 0-based rows.
+bool parseRowList(std::string_view text, std::vector<int>& rows, std::string& error);
+
+struct Assignment {
+  std::string name;
+  double value = 0.0;
+};
+
+// NAME=VALUE, or several separated by commas: Vo=100,Ko=100,Kp=4.
+bool parseAssignments(std::string_view text, std::vector<Assignment>& out, std::string& error);
+
+}  // namespace talvor::batch
