@@ -10,14 +10,6 @@
 namespace eosdata::detail {
 namespace {
 
-constexpr std::string_view kBlanks = " \t";
-
-std::string_view trimmed(std::string_view s) {
-  const std::size_t first = s.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
-}
-
 // Lower case, with blanks, underscores and hyphens dropped: "Cell_Edge" and
 // "cell edge" both give "celledge".
 std::string folded(std::string_view s) {
@@ -63,6 +55,12 @@ bool isSigmaPrefix(const std::string& f) {
 }
 
 }  // namespace
+
+std::string_view trimmed(std::string_view s) {
+  const std::size_t first = s.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
 
 Column sigmaOf(Column quantity) {
   switch (quantity) {

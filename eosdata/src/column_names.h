@@ -14,7 +14,10 @@ Column columnOf(std::string_view name);
 // The name of a column as messages give it: the name without its unit.
 std::string_view nameWithoutUnit(std::string_view name);
 
-// The sigma column of a quantity column, and back.
+// The sigma column of a quantity column.
 Column sigmaOf(Column quantity);
+
+// The text without the blanks and tabs around it.
+std::string_view trimmed(std::string_view s);
 
 }  // namespace eosdata::detail

@@ -17,6 +17,7 @@ namespace eosdata {
 namespace {
 
 using detail::Column;
+using detail::trimmed;
 
 constexpr std::string_view kBlanks = " \t";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -27,12 +28,6 @@ struct Line {
   std::string_view text;
   int number = 0;
 };
-
-std::string_view trimmed(std::string_view s) {
-  const std::size_t first = s.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
-}
 
 // A cell without its surrounding blanks and double quotes.
 std::string_view cellText(std::string_view s) {
