@@ -7,11 +7,21 @@
 // text follows the form feed. Two further data files, pv.dat (P-V data with
 // both sigmas) and edges.dat (cell edges), are always present.
 //
-// The session runs in a temporary folder of its own that is emptied before
-// every input, so the files that LOG, FIT and PVCAL create stay there. Typed
+// Each session runs in a temporary folder of its own that is emptied before
+// every input, so the files that LOG, FIT and PVCAL create stay there. The
+// process works in that folder only while an input runs: libFuzzer's own
+// files (job logs, the corpus, crash reports) stay where the fuzzer was
+// started, and crash reports, which are written while an input runs, are
+// given an absolute path for that reason (see absoluteArtifactPaths). Typed
 // names could reach other folders only through a leading slash or a "./" or
 // "../" part; such lines are cut before the session sees them (see
 // keepInFolder), and files are limited in size.
+//
+// The work of one input is bounded: its keyboard reports the end of the
+// input after kMaxCommands commands or once the input has used kWorkSeconds
+// of processor time. Some answers are slow by design (a VDP integral that
+// never settles ends at its work bound after a fraction of a second), and a
+// long run should find faults, not inputs that type many of them.
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -20,6 +30,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -28,6 +39,7 @@
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <layout/layout.h>
 
@@ -87,6 +99,40 @@ class CountingSink : public std::streambuf {
   std::string tail_;
 };
 
+constexpr int kMaxCommands = 64;
+constexpr double kWorkSeconds = 2.0;
+
+// The typed text, handed to the session one line at a time so that each
+// keyboard read is seen: a read at the command prompt counts a command, and
+// a read past either bound of the input's work finds the end of the input.
+class Keyboard : public std::streambuf {
+ public:
+  Keyboard(std::string text, const CountingSink& console)
+      : text_(std::move(text)), console_(console), start_(std::clock()) {}
+
+ protected:
+  int_type underflow() override {
+    if (next_ >= text_.size() || pastWorkBound()) return traits_type::eof();
+    if (console_.endsWith("TALVOR5.0> ") && ++commands_ > kMaxCommands) return traits_type::eof();
+    const std::size_t lineEnd = text_.find('\n', next_);
+    const std::size_t stop = lineEnd == std::string::npos ? text_.size() : lineEnd + 1;
+    char* base = text_.data();
+    setg(base + next_, base + next_, base + stop);
+    next_ = stop;
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  bool pastWorkBound() const {
+    return static_cast<double>(std::clock() - start_) > kWorkSeconds * CLOCKS_PER_SEC;
+  }
+  std::string text_;
+  const CountingSink& console_;
+  std::clock_t start_;
+  std::size_t next_ = 0;
+  int commands_ = 0;
+};
+
 constexpr char kPvData[] =
     "     0.000    74.680     0.010     0.010\n"
     "     1.520    74.350     0.020     0.010\n"
@@ -107,7 +153,24 @@ constexpr char kEdgeData[] =
     "     8.000     4.1530     0.020\n"
     "    10.000     4.1400     0.030\n";
 
-fs::path folder;
+void require(bool holds, const char* what) {
+  if (!holds) {
+    std::fprintf(stderr, "talvor session: %s\n", what);
+    std::abort();
+  }
+}
+
+fs::path folder;       // where the sessions run
+fs::path startFolder;  // where the fuzzer was started
+
+// Works in the session folder for the life of the object.
+class InSessionFolder {
+ public:
+  InSessionFolder() { require(chdir(folder.c_str()) == 0, "the session folder is there"); }
+  ~InSessionFolder() { require(chdir(startFolder.c_str()) == 0, "the start folder is there"); }
+  InSessionFolder(const InSessionFolder&) = delete;
+  InSessionFolder& operator=(const InSessionFolder&) = delete;
+};
 
 void writeFile(const char* name, const std::string& text) {
   std::ofstream(name, std::ios::binary) << text;
@@ -142,13 +205,6 @@ std::string keepInFolder(const std::string& typed) {
     out += c;
   }
   return out;
-}
-
-void require(bool holds, const char* what) {
-  if (!holds) {
-    std::fprintf(stderr, "talvor session: %s\n", what);
-    std::abort();
-  }
 }
 
 // Every file in the folder is a data file of the session or carries a name
@@ -195,15 +251,40 @@ void removeAbandonedFolders() {
   }
 }
 
+// Crash reports are written while an input runs, in the session folder:
+// their paths (-artifact_prefix, -exact_artifact_path) are made absolute, and
+// without either option they go to the folder the fuzzer was started in.
+void absoluteArtifactPaths(int* argc, char*** argv) {
+  static std::vector<std::string> args;
+  static std::vector<char*> pointers;
+  bool given = false;
+  for (int k = 0; k < *argc; ++k) {
+    std::string arg = (*argv)[k];
+    for (const std::string_view flag : {"-artifact_prefix=", "-exact_artifact_path="}) {
+      if (!arg.starts_with(flag)) continue;
+      given = true;
+      if (arg.size() > flag.size() && arg[flag.size()] != '/')
+        arg = std::string(flag) + (startFolder / arg.substr(flag.size())).string();
+    }
+    args.push_back(arg);
+  }
+  if (!given) args.push_back("-artifact_prefix=" + startFolder.string() + "/");
+  for (std::string& arg : args) pointers.push_back(arg.data());
+  pointers.push_back(nullptr);
+  *argc = static_cast<int>(args.size());
+  *argv = pointers.data();
+}
+
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   removeAbandonedFolders();
+  startFolder = fs::current_path();
+  absoluteArtifactPaths(argc, argv);
   std::string pattern =
       (fs::temp_directory_path() / ("talvor-fuzz-" + std::to_string(getpid()) + "-XXXXXX")).string();
   if (mkdtemp(pattern.data()) == nullptr) std::abort();
   folder = pattern;
-  fs::current_path(folder);
   // A command that writes a file without end meets this limit and fails.
   const rlimit fileSize{8 << 20, 8 << 20};
   setrlimit(RLIMIT_FSIZE, &fileSize);
@@ -216,14 +297,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const InSessionFolder inFolder;
   const std::string input(reinterpret_cast<const char*>(data), size);
   const std::size_t formFeed = input.find('\f');
   const bool withFile = formFeed != std::string::npos;
   prepareFolder(withFile ? input.substr(0, formFeed) : std::string());
 
   const std::string typed = keepInFolder(withFile ? input.substr(formFeed + 1) : input);
-  std::istringstream keyboard(typed);
   CountingSink consoleSink, errorSink;
+  Keyboard keys(typed, consoleSink);
+  std::istream keyboard(&keys);
   std::ostream console(&consoleSink), errors(&errorSink);
   auto ws = std::make_unique<talvor::Workspace>();
   ws->keyboard = &keyboard;

@@ -10,10 +10,9 @@
 # sanitizers, each VDP answer whose integral does not converge takes a few
 # seconds of bounded work, and one input can type several of them.
 #
-# A longer run of one target by hand (absolute paths: the talvor target
-# works in a folder of its own):
-#   build-fuzz/fuzz/fuzz_talvor_session -timeout=30 -dict=$PWD/fuzz/talvor_session.dict \
-#     -artifact_prefix=$PWD/build-fuzz/artifacts/ $PWD/build-fuzz/corpus/talvor_session $PWD/fuzz/corpus/talvor_session
+# A longer run of one target by hand:
+#   build-fuzz/fuzz/fuzz_talvor_session -timeout=30 -dict=fuzz/talvor_session.dict \
+#     -artifact_prefix=build-fuzz/artifacts/ build-fuzz/corpus/talvor_session fuzz/corpus/talvor_session
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)

@@ -21,7 +21,9 @@ struct SavedEos {
 
 bool asksOrder(int type) { return type == eoscore::kBirchMurnaghan || type == eoscore::kNaturalStrain; }
 
-// Steps 2 to 4: fresh shown values, then the kind of the model.
+// The kind of the model (P-V or linear), asked again on a read error; each
+// asking first copies the stored parameters into the values the prompts show.
+// A linear model shows its first value as a cell edge and labels it ao.
 void askKind(Workspace& ws) {
   for (;;) {
     for (int k = 0; k < 4; ++k) ws.shownValues[k] = slotValue(ws.eos, k);
@@ -38,7 +40,8 @@ void askKind(Workspace& ws) {
   }
 }
 
-// Step 5: false when the user leaves with a type of 0 or less.
+// The EoS type; false when the user leaves with a type of 0 or less (an
+// empty line), asked again above 4.
 bool askType(Workspace& ws) {
   for (;;) {
     say(ws, "(/,A11,' INPUT EOS TYPE: 1=MURN 2=BIRCH-MURN, 3=VINET, ','4=NATURAL STRAIN :',$)", {kTag});
@@ -48,7 +51,8 @@ bool askType(Workspace& ws) {
   }
 }
 
-// Step 6: types 1 and 3 are never asked and keep order 3.
+// The order, asked only for Birch-Murnaghan and Natural Strain; Murnaghan and
+// Vinet keep order 3.
 void askOrder(Workspace& ws) {
   ws.eos.order = 3;
   if (!asksOrder(ws.eos.type)) return;
@@ -59,7 +63,7 @@ void askOrder(Workspace& ws) {
   }
 }
 
-// Step 8 for one parameter: false on a read error. An empty line or 0 keeps
+// The value of one parameter; false on a read error. An empty line or 0 keeps
 // the parameter; a linear model stores the cube of the typed cell edge.
 bool askValue(Workspace& ws, int k) {
   say(ws, "(A10,'VALUE OF ',A3,' (',F10.3,'):',$)", {kTag, ws.paramNames[k], ws.shownValues[k]});
@@ -73,7 +77,8 @@ bool askValue(Workspace& ws, int k) {
   return true;
 }
 
-// Steps 7 to 9: the free parameters, then the implied ones.
+// The free parameters of the order, from the first again after a read
+// error, then the implied ones beyond the order.
 void askValues(Workspace& ws) {
   bool complete = false;
   while (!complete) {
@@ -85,7 +90,8 @@ void askValues(Workspace& ws) {
   eoscore::applyImpliedValues(ws.eos);
 }
 
-// Step 10: true when the user wants to change the shown values.
+// Shows the stored EoS (when one is loaded) and asks whether to change it;
+// true for an answer that begins with y or Y.
 bool wantsChange(Workspace& ws) {
   parameterDisplay(ws);
   say(ws, "(10X,'***Do you want to change these values?',$)");
