@@ -5,10 +5,19 @@
 // with their sigmas, and a starting model from the data alone.
 //
 // Uncertainties are first-order propagation of a ParameterCovariance (as a
-// fit reports it) through the gradient with respect to the refined
-// parameters; implied parameters follow the refined ones through the
-// implied-value rule. Units are the caller's own. Every function is pure and
-// safe to call from many threads at once.
+// fit reports it, rescaled or not) through the gradient with respect to the
+// refined parameters: sigma^2 = g^T C g. Slots of the covariance that the
+// model's order does not free are ignored; fixed parameters carry no
+// uncertainty; implied parameters follow the refined ones through the
+// implied-value rule (each function applies it to its copy of the model
+// first). Gradients of P and V are analytic; those of K and K' are five-point
+// differences (relative step 1e-3) of bulkModulusAtVolume and
+// bulkModulusDerivativeAtVolume, good to about 1e-6 relative. A covariance
+// with no refined parameter gives sigmas of 0; one holding NaN (a fit whose
+// first cycle failed) gives NaN. Units are the caller's own; volumes are
+// volume-like (a^3 for cell-edge models, whose covariance is in volume terms
+// too). Every function is pure, allocates nothing and is safe to call from
+// many threads at once.
 #pragma once
 
 #include <span>
@@ -24,27 +33,45 @@ struct Uncertain {
   double sigma = 0.0;
 };
 
-// Volume at pressure P on the branch of P(V) that passes through Vo, to a few
-// units in the last place. Returns false (V untouched) when P lies beyond
-// that branch's pressure maximum or minimum or the model has no value there.
-// Volume-like for cell-edge models. Pure; thread-safe.
+// Volume at pressure P on the branch of P(V) that passes through Vo (the
+// interval around Vo on which P falls as V grows), to a few units in the last
+// place of the root of pressureAtVolume(m, V) = P; Vo exactly at P = 0.
+// Returns false (V untouched) when P lies beyond that branch's pressure
+// maximum (compression) or minimum (tension), when the model has no value
+// there (Vo not positive, Ko not positive, a pressure that is not a number at
+// Vo or on the way), or when P is not finite. Volume-like for cell-edge
+// models; the model is taken as given (implied values not applied).
+// Safeguarded Newton steps from the Murnaghan volume of the model's Ko and
+// Kp: typically 3 to 6 evaluations of the pressure and its slope, about 60
+// when it has to establish that no volume exists; at most 200. Pure;
+// thread-safe.
 bool solveVolume(const EosModel& m, double P, double& V);
 
 // The ESD of parameter `slot` (0 Vo, 1 Ko, 2 Kp, 3 Kpp): the refined ones
 // from the covariance, implied ones propagated through the implied-value
-// rule, NaN for a fixed parameter.
+// rule (the implied Kpp below order 4 from Ko and Kp; 0 for the Kp of order
+// 2 and the Murnaghan Kpp, constants), NaN for a fixed parameter and for a
+// slot outside 0-3.
 double parameterSigma(const EosModel& m, const ParameterCovariance& c, int slot);
 
-// P, K and K' at volume V (volume-like), with their sigmas.
+// P, K and K' at volume V > 0 (volume-like), with their sigmas. The values
+// are pressureAtVolume, bulkModulusAtVolume and
+// bulkModulusDerivativeAtVolume of the model. For n refined parameters it
+// evaluates K and K' 4n + 1 times each (4n + 5 at a pressure, after the
+// solveVolume); a Vinet or Natural Strain K costs two pressure evaluations,
+// its K' six.
 struct StateAtVolume {
   Uncertain P, K, Kp;
 };
 StateAtVolume stateAtVolume(const EosModel& m, const ParameterCovariance& c, double V);
 
 // V, K and K' at pressure P through solveVolume, with their sigmas; for a
-// cell-edge model also the cell edge a = cbrt(V) (exact cube root). At P = 0
-// the sigma of V is the ESD of Vo and that of K the ESD of Ko. Returns false
-// (out untouched) when solveVolume finds no volume.
+// cell-edge model (linear = 1) also the cell edge a = cbrt(V) (exact cube
+// root) with sigma(V) / (3 a^2), NaN for a volume model. The sigma of V comes
+// from dV/dparameter = -(dP/dparameter)/(dP/dV); those of K and K' add their
+// change with V along it. At P = 0 the sigma of V is the ESD of Vo and that
+// of K the ESD of Ko (to rounding). Returns false (out untouched) when
+// solveVolume finds no volume.
 struct StateAtPressure {
   Uncertain V, K, Kp, a;
 };
@@ -52,28 +79,40 @@ bool stateAtPressure(const EosModel& m, const ParameterCovariance& c, double P, 
 
 // The delta-chi^2 that bounds a joint confidence region of `parameters`
 // (1 or 2) parameters at probability `level` (0 < level < 1): 1 and 2.2957...
-// for 68.27 %, 4 and 6.1801... for 95.45 %.
+// for 68.27 %, 4 and 6.1801... for 95.45 %. NaN for any other count or a
+// level outside (0, 1).
 double confidenceChiSquare(double level, int parameters);
 
-// The half-width of the one-parameter interval of `slot` at `level`.
+// The half-width of the one-parameter interval of `slot` at `level`:
+// sqrt(confidenceChiSquare(level, 1)) parameterSigma(m, c, slot) (1.96 sigma
+// at 95 %). NaN where parameterSigma is.
 double confidenceHalfWidth(const EosModel& m, const ParameterCovariance& c, int slot, double level);
 
 // The joint confidence ellipse of two refined slots at `level`, centred on
 // the model's values, as a closed polyline of x.size() points (the last
-// equals the first). False when a slot is not refined, the sizes differ or
-// are below 3, or the 2 x 2 block is not positive definite.
+// equals the first), in the direction of increasing angle: every point p
+// satisfies (p - centre)^T C2^-1 (p - centre) = confidenceChiSquare(level, 2),
+// C2 the 2 x 2 block of the covariance. False (x and y untouched) when a slot
+// is not refined or both are the same, the sizes differ or are below 3, the
+// level is outside (0, 1), or the block is not positive definite.
 bool confidenceEllipse(const EosModel& m, const ParameterCovariance& c, int slotX, int slotY, double level,
                        std::span<double> x, std::span<double> y);
 
 // Strain f and normalised pressure F of an observed point (P, V) of a model
-// type (2, 3, 4; as strainAndNormalisedPressure defines them), with sigma f
-// and sigma F propagated to first order from sigP, sigV and the sigma of Vo,
-// taken as independent; the dependence of F on V included. NaN for type 1,
-// and F (and sigF) NaN at f = 0.
+// type (2, 3, 4; as strainAndNormalisedPressure defines them, y = V/Vo), with
+// sigma f and sigma F propagated to first order from sigP, sigV and the sigma
+// of Vo, taken as independent; the dependence of F on V (through f) included.
+// All NaN for type 1 and any other type; F and sigF NaN where F has no value
+// (V = Vo, and a Vinet logarithm of a number that is not positive). For
+// cell-edge data pass V = a^3 and sigV = 3 a^2 sigma(a).
 struct StrainPoint {
   double f = 0.0, sigf = 0.0, F = 0.0, sigF = 0.0;
 };
 StrainPoint strainPoint(int type, double P, double sigP, double V, double sigV, double Vo, double sigVo);
+
+// The model's normalised pressure at strain f (normalisedPressureAtStrain,
+// the F(f) line of the F-f plot) with its sigma; NaN for type 1 and others.
+Uncertain modelNormalisedPressure(const EosModel& m, const ParameterCovariance& c, double f);
 
 // A starting model from the data alone: type and order in, Vo, Ko, Kp (and Kpp
 // at order 4) out, implied values applied, good enough for fitEos to converge
