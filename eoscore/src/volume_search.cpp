@@ -16,13 +16,6 @@ namespace {
 // Trial volumes after the first before the search gives up and returns Vo.
 constexpr int kMaxSearchSteps = 10000;
 
-// The cache stops taking entries at three quarters full, so that a look-up
-// that misses ends after a few probes.
-constexpr int kCacheFillLimit = VolumeSearchCache::kCapacity / 4 * 3;
-// The top bits of the hash index the slots.
-constexpr int kHashShift = 64 - std::countr_zero(static_cast<unsigned>(VolumeSearchCache::kCapacity));
-static_assert(std::has_single_bit(static_cast<unsigned>(VolumeSearchCache::kCapacity)));
-
 bool sameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 
 bool sameModel(const EosModel& a, const EosModel& b) {
@@ -36,30 +29,56 @@ void useModel(VolumeSearchCache& cache, const EosModel& m) {
   cache.model = m;
   cache.holdsModel = true;
   cache.count = 0;
-  for (std::uint64_t& word : cache.occupied) word = 0;
 }
 
-// The pressure at V from the cache, evaluated and kept when it is not there
-// yet. Open addressing with linear probing over a multiplicative hash of the
-// volume's bits.
-double cachedPressure(VolumeSearchCache& cache, const EosModel& m, double V) {
-  constexpr int kMask = VolumeSearchCache::kCapacity - 1;
-  const std::uint64_t bits = std::bit_cast<std::uint64_t>(V);
-  int slot = static_cast<int>((bits * 0x9E3779B97F4A7C15ULL) >> kHashShift);
-  for (;; slot = (slot + 1) & kMask) {
-    const std::uint64_t mask = std::uint64_t{1} << (slot & 63);
-    if (!(cache.occupied[slot >> 6] & mask)) {
-      const double p = pressureAtVolume(m, V);
-      if (cache.count < kCacheFillLimit) {
-        cache.occupied[slot >> 6] |= mask;
-        cache.volumeBits[slot] = bits;
-        cache.pressure[slot] = p;
-        ++cache.count;
-      }
-      return p;
-    }
-    if (cache.volumeBits[slot] == bits) return cache.pressure[slot];
+// One search's way through the cache: the entry of its current trial volume,
+// or none once the search has left the volumes the cache holds (or could
+// hold). Without a cache every pressure is evaluated.
+struct CachedWalk {
+  VolumeSearchCache* cache;
+  int entry = -1;
+};
+
+// Keeps a new trial volume, reached from entry `from` in direction `up`
+// (none for the start volume); returns its entry, or -1 when the cache is full.
+int keep(VolumeSearchCache& cache, int from, int up, double V, double p) {
+  if (cache.count == VolumeSearchCache::kCapacity) return -1;
+  const int entry = cache.count++;
+  cache.volume[entry] = V;
+  cache.pressure[entry] = p;
+  cache.next[entry][0] = -1;
+  cache.next[entry][1] = -1;
+  if (from >= 0) cache.next[from][up] = entry;
+  return entry;
+}
+
+// The pressure at the start volume of the search.
+double startPressure(CachedWalk& walk, const EosModel& m, double V) {
+  if (walk.cache == nullptr) return pressureAtVolume(m, V);
+  VolumeSearchCache& cache = *walk.cache;
+  if (cache.count > 0 && sameBits(cache.volume[0], V)) {
+    walk.entry = 0;
+    return cache.pressure[0];
   }
+  const double p = pressureAtVolume(m, V);
+  walk.entry = cache.count == 0 ? keep(cache, -1, 0, V, p) : -1;
+  return p;
+}
+
+// The pressure at V, one step from the walk's last trial volume: from the
+// cache when it holds that step, evaluated (and kept) otherwise.
+double stepPressure(CachedWalk& walk, const EosModel& m, double V, double step) {
+  if (walk.entry < 0) return pressureAtVolume(m, V);
+  VolumeSearchCache& cache = *walk.cache;
+  const int up = step > 0.0 ? 0 : 1;
+  const int known = cache.next[walk.entry][up];
+  if (known >= 0 && sameBits(cache.volume[known], V)) {
+    walk.entry = known;
+    return cache.pressure[known];
+  }
+  const double p = pressureAtVolume(m, V);
+  walk.entry = known < 0 ? keep(cache, walk.entry, up, V, p) : -1;
+  return p;
 }
 
 // Steps from 0.95 Vo by 0.01 Vo. P(V) falls as V grows, so the residual
@@ -69,10 +88,10 @@ double cachedPressure(VolumeSearchCache& cache, const EosModel& m, double V) {
 // Until the first sign change the trial volumes are the same for every
 // pressure, and their pressures come from the cache when there is one.
 SearchOutcome searchVolume(const EosModel& m, double P, long long& evaluations, VolumeSearchCache* cache) {
-  bool stepping = cache != nullptr;
+  CachedWalk walk{cache};
   double V = kSearchStart * m.Vo;
   double step = kSearchStep * m.Vo;
-  double previous = P - (stepping ? cachedPressure(*cache, m, V) : pressureAtVolume(m, V));
+  double previous = P - startPressure(walk, m, V);
   ++evaluations;
   const double tolerance = std::fabs(P) * kOneE5;
   for (int n = 0;; ++n) {
@@ -80,10 +99,10 @@ SearchOutcome searchVolume(const EosModel& m, double P, long long& evaluations, 
     if (n > kMaxSearchSteps) return {m.Vo, P == 0.0};
     V = V + step;
     ++evaluations;
-    const double d = P - (stepping ? cachedPressure(*cache, m, V) : pressureAtVolume(m, V));
+    const double d = P - stepPressure(walk, m, V, step);
     if (previous * d < 0.0) {
       step = -step * (1.0 + previous / std::fabs(previous - d));
-      stepping = false;
+      walk.entry = -1;  // the stepping phase ends: trial volumes now depend on P
     } else if (std::fabs(d) > std::fabs(previous)) {
       step = -step;
     }

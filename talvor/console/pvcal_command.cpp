@@ -53,21 +53,28 @@ bool tableAllowed(double limit, double step) {
   return step > 0.0 && !std::isnan(steps) && std::isfinite(widenedLimit(limit, step));
 }
 
-// Fw.d with w the given width, or the smallest width above it that holds the
-// value: a table row never holds asterisks, so that other programs can read
-// a table to 150 GPa. Any finite value fits in fewer columns than the bound.
-std::string fittedFixed(double value, int width, int decimals) {
+// Appends Fw.d with w the given width, or the smallest width above it that
+// holds the value: a table row never holds asterisks, so that other programs
+// can read a table to 150 GPa. Any finite value fits in fewer columns than
+// the bound.
+void appendFitted(std::string& row, double value, int width, int decimals) {
   constexpr int kWidestField = 340;
-  std::string text = layout::fixed(value, width, decimals);
-  while (text.find('*') != std::string::npos && width < kWidestField) text = layout::fixed(value, ++width, decimals);
-  return text;
+  const std::size_t start = row.size();
+  layout::writeFixed(row, value, width, decimals);
+  while (row.find('*', start) != std::string::npos && width < kWidestField) {
+    row.resize(start);
+    layout::writeFixed(row, value, ++width, decimals);
+  }
 }
 
 // One table row, (F6.3,',',F9.5), or (F6.3,',',F9.2) from a volume of 999.0
 // on, with a field widened where its value does not fit.
-std::string tableRow(double pressure, double volume) {
-  const int volumeDecimals = volume < kWideVolume ? 5 : 2;
-  return fittedFixed(pressure, 6, 3) + ',' + fittedFixed(volume, 9, volumeDecimals) + '\n';
+void tableRow(std::string& row, double pressure, double volume) {
+  row.clear();
+  appendFitted(row, pressure, 6, 3);
+  row += ',';
+  appendFitted(row, volume, 9, volume < kWideVolume ? 5 : 2);
+  row += '\n';
 }
 
 // What writing the table came to.
@@ -84,6 +91,7 @@ TableWritten writeTable(std::FILE* file, const eoscore::EosModel& eos, double li
   eoscore::VolumeSearchCache cache;  // every row searches the same model
   const double widened = widenedLimit(limit, step);
   TableWritten table;
+  std::string row;
   double pressure = 0.0;
   do {
     double volume = 0.0;
@@ -92,7 +100,8 @@ TableWritten writeTable(std::FILE* file, const eoscore::EosModel& eos, double li
       table.noVolumePressure = pressure;
       return table;
     }
-    if (std::fputs(tableRow(pressure, volume).c_str(), file) == EOF) {
+    tableRow(row, pressure, volume);
+    if (std::fputs(row.c_str(), file) == EOF) {
       table.failed = true;
       return table;
     }

@@ -131,6 +131,9 @@ double volumeAtStrain(const EosModel& m, double f);
 // volume. A Murnaghan tension beyond -Ko/Kp gives NaN. The console's
 // calculations depend on its exact results; for a volume to full precision,
 // and to know whether one exists, use solveVolume (eoscore/uncertainty.h).
+// findVolumeAtPressure (eoscore/volume_search.h) gives this very volume and
+// says whether it is one; with a VolumeSearchCache, searches on one model
+// share the pressures of their stepping phase.
 double volumeAtPressure(const EosModel& m, double P);
 
 // The partial derivatives of P(V) at volume V > 0 with respect to Vo, Ko, Kp
@@ -158,7 +161,8 @@ void convertLinearValue(double value, double esd, bool toVolume, double& out, do
 // 2^24 pressure evaluations (about a second of work). Returns NaN (stages 41)
 // when the volume at P comes back as Vo for P != 0 (no volume there), and
 // the first estimate that is not finite, if any (stages 41). It does not
-// look at `linear`: for a cell-edge model it integrates a^3 dP.
+// look at `linear`: for a cell-edge model it integrates a^3 dP. With a
+// VolumeSearchCache (eoscore/volume_search.h) the same, bit for bit, faster.
 double volumeIntegral(const EosModel& m, double P, int& stages);
 
 // One trapezoid stage of the volume integral to P: stage j = 1 sets s to

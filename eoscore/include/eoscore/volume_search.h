@@ -19,25 +19,27 @@ namespace eoscore {
 // or a calculator that follows its user's typing visits the same few dozen
 // volumes again and again: with a cache each is evaluated once.
 //
-// Entries are keyed by the exact bits of the trial volume and belong to the
+// The cache holds the trial volumes as the searches reached them, each with
+// the trial one step up and one step down from it, and gives a pressure only
+// for the exact bits of the volume it was evaluated at. It belongs to the
 // model whose exact values (type, order, linear flag and the bits of Vo, Ko,
-// Kp, Kpp) the cache last saw; a search on another model empties it first.
-// A pressure taken from the cache is the very double that pressureAtVolume
+// Kp, Kpp) it last saw; a search on another model empties it first. A
+// pressure taken from the cache is the very double that pressureAtVolume
 // returned, so a search with a cache gives, bit for bit, the result of the
 // same search without one. When the cache is full, further trial volumes are
 // evaluated without being kept.
 //
 // The members are the cache's own; create one, pass it to the searches, and
 // keep it as long as the searches may share it (one per table, integral or
-// calculator window). About 25 KB.
+// calculator window). About 24 KB.
 struct VolumeSearchCache {
-  static constexpr int kCapacity = 1024;  // a power of 2
+  static constexpr int kCapacity = 1024;
   EosModel model{};
   bool holdsModel = false;
-  int count = 0;
-  std::uint64_t occupied[kCapacity / 64] = {};
-  std::uint64_t volumeBits[kCapacity] = {};
+  int count = 0;  // trial volumes held; the first is the start of every search
+  double volume[kCapacity] = {};
   double pressure[kCapacity] = {};
+  int next[kCapacity][2] = {};  // the trial one step up [0] and down [1]; -1: none yet
 };
 
 // Volume at pressure P (the user's units, consistent with those of Ko; for a
