@@ -1,0 +1,191 @@
+"""Figures of a fit, drawn with matplotlib.
+
+Each function takes a fit result (from eoscore.fit or eoscore.load_fit),
+draws on the axes given as ``ax`` or on new ones, and returns its axes, so
+that figures can be composed:
+
+>>> r = eoscore.fit(eoscore.read_data("stishovite.csv"), eos="bm3")
+>>> ax, rax = eoscore.plot.fit(r)                 # V(P), one-sigma band, residuals
+>>> eoscore.plot.ff(r)                            # F against f, to choose the order
+>>> eoscore.plot.ellipse(r, "Ko", "Kp")           # joint confidence ellipses
+
+Axis labels name the quantity and, when given as ``units`` (a pressure unit
+and a volume unit, e.g. ``("GPa", "Å³")``), its unit.
+"""
+
+import matplotlib.pyplot as plt
+import numpy as np
+from mpl_toolkits.axes_grid1 import make_axes_locatable
+
+__all__ = ["fit", "ff", "ellipse"]
+
+_STRAIN_LABELS = {
+    "birch-murnaghan": ("Eulerian strain f", "normalised pressure F"),
+    "natural-strain": ("natural strain f", "normalised pressure F"),
+    "vinet": ("f = (V/Vo)$^{1/3}$", "ln F"),
+}
+
+_SYMBOLS = {"Vo": "$V_0$", "ao": "$a_0$", "Ko": "$K_0$", "Kp": "$K'_0$", "Kpp": "$K''_0$"}
+
+
+def _unit(units, which):
+    """The unit of 'P' or 'V' from units = (pressure unit, volume unit), or None."""
+    if units is None:
+        return None
+    return units[0] if which == "P" else units[1]
+
+
+def _label(quantity, unit):
+    return f"{quantity} ({unit})" if unit else quantity
+
+
+def _parameter_unit(name, units):
+    """The unit of a parameter: volume (or length) for Vo/ao, pressure for Ko, 1/P for Kpp."""
+    if units is None:
+        return None
+    if name in ("Vo", "ao"):
+        return units[1]
+    if name == "Ko":
+        return units[0]
+    if name == "Kpp":
+        return f"{units[0]}$^{{-1}}$"
+    return None
+
+
+def _new_axes(ax):
+    if ax is None:
+        _, ax = plt.subplots()
+    return ax
+
+
+def _errorbars(ax, x, y, xerr, yerr, excluded, label, **style):
+    """Data with error bars; the points left out of the fit hollow."""
+    xerr = np.nan_to_num(xerr, nan=0.0)
+    yerr = np.nan_to_num(yerr, nan=0.0)
+    style.setdefault("color", "k")
+    kept = ~excluded
+    ax.errorbar(x[kept], y[kept], xerr=xerr[kept], yerr=yerr[kept], fmt="o", ms=4, capsize=2,
+                label=label, zorder=3, **style)
+    if excluded.any():
+        ax.errorbar(x[excluded], y[excluded], xerr=xerr[excluded], yerr=yerr[excluded], fmt="o",
+                    ms=4, capsize=2, mfc="none", label="excluded", zorder=3, **style)
+
+
+def _pressure_span(P):
+    """Pressures for a curve: from the lowest of 0 and the data to just beyond the highest."""
+    low = min(0.0, float(np.nanmin(P)))
+    high = float(np.nanmax(P))
+    return np.linspace(low, high + 0.03 * (high - low), 200)
+
+
+def fit(r, ax=None, residuals=True, units=None):
+    """P-V data with error bars, the fitted curve with its one-sigma band, and residuals.
+
+    r          a fit result (eoscore.fit, eoscore.load_fit)
+    ax         the axes to draw on; with residuals, the residual panel is split
+               off below it. New axes when None.
+    residuals  True: a panel of residuals below, sharing the pressure axis, as
+               (P - Pcalc)/sigma in weighted fits and P - Pcalc with unit
+               weights; "pressure" or "sigma" to choose; False: no panel.
+    units      (pressure unit, volume unit) for the labels, e.g. ("GPa", "Å³").
+
+    The curve is r.volume over the data's pressure range and the band its
+    propagated standard uncertainty (r.volume(P, sigma=True)). Points left out
+    of the fit are hollow. Returns (main axes, residual axes or None).
+    """
+    ax = _new_axes(ax)
+    points = r.points
+    P, V = points["P"], points["V"]
+    excluded = np.asarray(points["excluded"], dtype=bool)
+    linear = r.model.linear
+
+    curve_P = _pressure_span(P)
+    curve_V, curve_sigma = r.volume(curve_P, sigma=True)
+    ax.fill_between(curve_P, curve_V - curve_sigma, curve_V + curve_sigma, color="C0", alpha=0.3,
+                    lw=0, label="1σ")
+    ax.plot(curve_P, curve_V, color="C0", label=f"{r.model.eos} fit")
+    _errorbars(ax, P, V, points["sigP"], points["sigV"], excluded, "data")
+    ax.set_ylabel(_label("a" if linear else "V", _unit(units, "V")))
+    ax.legend(frameon=False)
+
+    if not residuals:
+        ax.set_xlabel(_label("P", _unit(units, "P")))
+        return ax, None
+    rax = make_axes_locatable(ax).append_axes("bottom", size="35%", pad=0.1, sharex=ax)
+    ax.tick_params(labelbottom=False)
+    _residual_panel(rax, r, residuals, units)
+    return ax, rax
+
+
+def _residual_panel(rax, r, mode, units):
+    points = r.points
+    P = points["P"]
+    excluded = np.asarray(points["excluded"], dtype=bool)
+    if mode is True:
+        mode = "pressure" if r.weighting == "unit" else "sigma"
+    if mode == "sigma":
+        values = points["residual"] * np.sqrt(np.nan_to_num(points["weight"], nan=0.0))
+        values[excluded] = np.nan  # no weight: no residual/sigma
+        errors = np.where(excluded, np.nan, 1.0)
+        label = "(P − Pcalc)/σ"
+    elif mode == "pressure":
+        values = points["residual"]
+        errors = points["sigP"]
+        label = _label("P − Pcalc", _unit(units, "P"))
+    else:
+        raise ValueError(f"residuals: True, False, 'pressure' or 'sigma', not {mode!r}")
+    rax.axhline(0.0, color="C0", lw=1)
+    _errorbars(rax, P, values, None if mode == "sigma" else points["sigP"] * 0.0, errors,
+               excluded, None)
+    rax.set_ylabel(label)
+    rax.set_xlabel(_label("P", _unit(units, "P")))
+
+
+def ff(r, ax=None, units=None):
+    """F against f of the data, with their propagated sigmas, and the model's F(f).
+
+    The strain f and normalised pressure F of each point come from r.ff()
+    (sigmas from sigma P, sigma V and the ESD of Vo); the line is the fitted
+    model's F(f) over the same strains. The plot shows the order a data set
+    supports: a level line for second order, a sloped one for third. Not
+    defined for Murnaghan fits. Returns the axes.
+    """
+    if r.model.type not in _STRAIN_LABELS:
+        raise ValueError("ff: a Murnaghan fit has no finite strain")
+    ax = _new_axes(ax)
+    points = r.ff()
+    f, F = points["f"], points["F"]
+    excluded = np.asarray(r.points["excluded"], dtype=bool)
+    _errorbars(ax, f, F, points["sigf"], points["sigF"], excluded, "data")
+    finite = np.isfinite(f)
+    if finite.any():
+        line_f = np.linspace(min(0.0, np.min(f[finite])), np.max(f[finite]), 100)
+        if r.model.type == "vinet":
+            line_f = np.linspace(np.min(f[finite]), max(1.0, np.max(f[finite])), 100)
+        ax.plot(line_f, r.model.normalised_pressure(line_f), color="C0", label=f"{r.model.eos} fit")
+    x_label, y_label = _STRAIN_LABELS[r.model.type]
+    ax.set_xlabel(x_label)
+    ax.set_ylabel(y_label if r.model.type == "vinet" else _label(y_label, _unit(units, "P")))
+    ax.legend(frameon=False)
+    return ax
+
+
+def ellipse(r, x="Ko", y="Kp", levels=(0.683, 0.954), ax=None, units=None, n=200):
+    """Joint confidence ellipses of two refined parameters, with the fitted values.
+
+    x, y    parameter names as in r.names ("Vo" or "ao", "Ko", "Kp", "Kpp")
+    levels  confidence levels of the two parameters jointly (0.683: 68.3 %)
+    n       points of each closed polyline (r.ellipse)
+
+    Returns the axes.
+    """
+    ax = _new_axes(ax)
+    for i, level in enumerate(levels):
+        ex, ey = r.ellipse(x, y, level=level, n=n)
+        ax.plot(ex, ey, color="C0", lw=1.5 if i == 0 else 1.0, ls="-" if i == 0 else "--",
+                label=f"{100 * level:.1f} %")
+    ax.plot([r.params[x]], [r.params[y]], "+", color="k", ms=8, label="fit")
+    ax.set_xlabel(_label(_SYMBOLS.get(x, x), _parameter_unit(x, units)))
+    ax.set_ylabel(_label(_SYMBOLS.get(y, y), _parameter_unit(y, units)))
+    ax.legend(frameon=False)
+    return ax

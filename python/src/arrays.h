@@ -1,0 +1,83 @@
+// Numbers in and out of the module: any number or array-like of numbers in,
+// numpy arrays of the same shape out (a Python float for a scalar), the loop
+// in C++ without the GIL for large arrays.
+#pragma once
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <cstddef>
+#include <optional>
+#include <utility>
+
+namespace eoscore_python {
+
+namespace py = pybind11;
+
+using DoubleArray = py::array_t<double, py::array::c_style | py::array::forcecast>;
+
+// Elements from which a loop runs without the GIL: below it, releasing and
+// taking the lock back costs more than it frees.
+inline constexpr py::ssize_t kReleaseGilFrom = 2048;
+
+// True, with x set, when `value` is a Python float or int: the common scalar
+// call, answered without a round trip through numpy.
+bool plainNumber(py::handle value, double& x);
+
+// `value` as a C-ordered array of doubles (0-d for a scalar). TypeError naming
+// `name` when it holds anything but numbers (strings, None, complex, objects).
+DoubleArray toDoubles(py::handle value, const char* name);
+
+// One real number (a Python or numpy number, or a 0-d array); TypeError
+// naming `name` otherwise.
+double toNumber(py::handle value, const char* name);
+
+// A float for a 0-d array, else the array itself.
+py::object asResult(DoubleArray out);
+
+// A new array of the shape of `like`.
+DoubleArray sameShape(const DoubleArray& like);
+
+// Runs body(i) for i in [0, n), without the GIL when n is large.
+template <class Body>
+void forEach(py::ssize_t n, Body&& body) {
+  std::optional<py::gil_scoped_release> unlocked;
+  if (n >= kReleaseGilFrom) unlocked.emplace();
+  for (py::ssize_t i = 0; i < n; ++i) body(i);
+}
+
+// f applied to each element of `value`: double f(double).
+template <class F>
+py::object mapValues(py::handle value, const char* name, F&& f) {
+  if (double x; plainNumber(value, x)) return py::float_(f(x));
+  const DoubleArray in = toDoubles(value, name);
+  DoubleArray out = sameShape(in);
+  const double* x = in.data();
+  double* y = out.mutable_data();
+  forEach(in.size(), [&](py::ssize_t i) { y[i] = f(x[i]); });
+  return asResult(std::move(out));
+}
+
+// f applied to each element of `value`, giving a value and its sigma:
+// void f(double x, double& value, double& sigma). Returns (values, sigmas),
+// or the values alone when withSigma is false.
+template <class F>
+py::object mapUncertain(py::handle value, const char* name, bool withSigma, F&& f) {
+  if (double x; plainNumber(value, x)) {
+    double v = 0.0, s = 0.0;
+    f(x, v, s);
+    if (!withSigma) return py::float_(v);
+    return py::make_tuple(v, s);
+  }
+  const DoubleArray in = toDoubles(value, name);
+  DoubleArray values = sameShape(in);
+  DoubleArray sigmas = sameShape(in);
+  const double* x = in.data();
+  double* v = values.mutable_data();
+  double* s = sigmas.mutable_data();
+  forEach(in.size(), [&](py::ssize_t i) { f(x[i], v[i], s[i]); });
+  if (!withSigma) return asResult(std::move(values));
+  return py::make_tuple(asResult(std::move(values)), asResult(std::move(sigmas)));
+}
+
+}  // namespace eoscore_python

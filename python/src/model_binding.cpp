@@ -1,0 +1,219 @@
+// eoscore.Model: an EoS with its parameters, evaluated over numbers and arrays.
+#include <limits>
+#include <string>
+
+#include "arrays.h"
+#include "eos_names.h"
+#include "eoscore/uncertainty.h"
+#include "model.h"
+
+namespace eoscore_python {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+struct GivenParameters {
+  bool given[4] = {false, false, false, false};
+  double value[4] = {0.0, 0.0, 0.0, 0.0};
+  bool edge = false;  // slot 0 given as ao
+};
+
+GivenParameters readParameters(const EosKind& kind, const std::string& eos, const py::kwargs& parameters) {
+  GivenParameters out;
+  for (const auto& [key, value] : parameters) {
+    const std::string name = py::str(key);
+    bool edge = false;
+    const int slot = parameterSlot(name, edge);
+    if (slot < 0) {
+      throw py::type_error("Model() got an unknown parameter '" + name + "' (Vo, Ko, Kp, Kpp, or ao for a cell edge)");
+    }
+    if (out.given[slot]) throw py::type_error("Model() got two values for " + std::string(parameterName(slot, edge)));
+    if (slotImplied(kind.type, kind.order, slot)) {
+      throw py::value_error(name + " is implied in a " + eos + " model and cannot be given");
+    }
+    out.given[slot] = true;
+    out.value[slot] = toNumber(value, name.c_str());
+    if (!std::isfinite(out.value[slot])) throw py::value_error(name + " must be a finite number");
+    if (slot == 0) out.edge = edge;
+  }
+  return out;
+}
+
+bool chooseLinear(const GivenParameters& p, const py::object& linear) {
+  if (linear.is_none()) return p.edge;
+  const bool wanted = linear.cast<bool>();
+  if (wanted && p.given[0] && !p.edge) {
+    throw py::value_error("a linear model takes ao, its zero-pressure cell edge, not Vo");
+  }
+  if (!wanted && p.edge) throw py::value_error("ao is the cell edge of a linear model: leave out linear=False");
+  return wanted;
+}
+
+Model makeModel(const std::string& eos, const py::object& linear, const py::kwargs& parameters) {
+  EosKind kind;
+  if (!parseEosName(eos, kind)) {
+    throw py::value_error("eos: unknown EoS type '" + eos + "' (one of " + kEosNames + ")");
+  }
+  const GivenParameters p = readParameters(kind, eos, parameters);
+  Model m;
+  m.eos.type = kind.type;
+  m.eos.order = kind.order;
+  m.eos.linear = chooseLinear(p, linear) ? 1 : 0;
+  for (int slot = 0; slot < 4; ++slot) {
+    if (!slotImplied(kind.type, kind.order, slot) && !p.given[slot]) {
+      throw py::type_error("Model('" + eosName(kind.type, kind.order) + "') needs " +
+                           parameterName(slot, m.eos.linear));
+    }
+  }
+  m.ao = m.eos.linear ? p.value[0] : kNaN;
+  m.eos.Vo = m.eos.linear ? p.value[0] * (p.value[0] * p.value[0]) : p.value[0];
+  m.eos.Ko = p.value[1];
+  m.eos.Kp = p.value[2];
+  m.eos.Kpp = p.value[3];
+  eoscore::applyImpliedValues(m.eos);
+  if (!eoscore::parametersValid(m.eos)) {
+    throw py::value_error(std::string(parameterName(0, m.eos.linear)) + " and Ko must be at least 1e-5");
+  }
+  return m;
+}
+
+py::dict parameterDict(const Model& m) {
+  py::dict out;
+  for (int slot = 0; slot < 4; ++slot) out[parameterName(slot, m.eos.linear)] = shownParameter(m, slot);
+  return out;
+}
+
+py::tuple impliedNames(const Model& m) {
+  py::list out;
+  for (int slot = 0; slot < 4; ++slot) {
+    if (slotImplied(m.eos.type, m.eos.order, slot)) out.append(parameterName(slot, m.eos.linear));
+  }
+  return py::tuple(out);
+}
+
+std::string modelRepr(const Model& m) {
+  std::string out = "Model('" + eosName(m.eos.type, m.eos.order) + "'";
+  for (int slot = 0; slot < 4; ++slot) {
+    if (slotImplied(m.eos.type, m.eos.order, slot)) continue;
+    out += std::string(", ") + parameterName(slot, m.eos.linear) + "=" +
+           std::string(py::repr(py::float_(shownParameter(m, slot))));
+  }
+  return out + ")";
+}
+
+void requireStrain(const Model& m, const char* what) {
+  if (m.eos.type == eoscore::kMurnaghan) {
+    throw py::value_error(std::string(what) + ": a Murnaghan model has no finite strain");
+  }
+}
+
+double volumeOrNaN(const Model& m, double P) {
+  double V = 0.0;
+  return eoscore::solveVolume(m.eos, P, V) ? shown(m, V) : kNaN;
+}
+
+double integralOrNaN(const Model& m, double P) {
+  int stages = 0;
+  const double integral = eoscore::volumeIntegral(m.eos, P, stages);
+  return stages <= 40 ? integral : kNaN;  // 41: the estimates never settled
+}
+
+}  // namespace
+
+void bindModel(py::module_& module) {
+  py::class_<Model>(module, "Model", R"doc(An isothermal equation of state with its parameters.
+
+Model(eos="bm3", *, linear=None, **parameters)
+
+eos is one of murnaghan, bm2, bm3, bm4 (Birch-Murnaghan of order 2 to 4),
+vinet, ns2, ns3, ns4 (Natural Strain), in any case. The parameters are given
+by name, in any case: Vo (or V0), Ko (or K0), Kp (or K'), Kpp (or K''); a
+model takes exactly its free parameters, and the implied ones (Kpp of a
+third-order model, Kp and Kpp of a second-order one) follow from them.
+A linear model describes cell edges: give ao, the zero-pressure cell edge,
+instead of Vo (linear=True is then implied); its methods take and return
+cell edges where a volume model takes volumes. Units are your own.
+
+Every method takes a number or any array-like of numbers and returns a float
+or a numpy array of the same shape.
+
+    m = eoscore.Model("bm3", Vo=46.56, Ko=296.0, Kp=4.2)
+    m.volume([0, 10, 20])       # V at 0, 10 and 20 (a numpy array)
+    m.bulk_modulus(45.0)        # K at V = 45
+)doc")
+      .def(py::init(&makeModel), py::arg("eos") = "bm3", py::kw_only(), py::arg("linear") = py::none(),
+           "Model(eos=\"bm3\", *, linear=None, **parameters): see help(eoscore.Model).")
+      .def_property_readonly("eos", [](const Model& m) { return eosName(m.eos.type, m.eos.order); },
+                             "The EoS as a type name: 'bm3', 'vinet', ...")
+      .def_property_readonly("type", [](const Model& m) { return eosFamily(m.eos.type); },
+                             "The EoS family: 'murnaghan', 'birch-murnaghan', 'vinet' or 'natural-strain'.")
+      .def_property_readonly("order", [](const Model& m) { return m.eos.order; }, "The order (2, 3 or 4).")
+      .def_property_readonly("linear", [](const Model& m) { return m.eos.linear == 1; },
+                             "True for a model of cell edges.")
+      .def_property_readonly("params", &parameterDict,
+                             "Every parameter by name (Vo or ao, Ko, Kp, Kpp), implied ones included.")
+      .def_property_readonly("implied", &impliedNames, "The names of the implied parameters.")
+      .def_property_readonly("Vo", [](const Model& m) { return m.eos.Vo; },
+                             "The zero-pressure volume (the cube of ao for a linear model).")
+      .def_property_readonly("ao", [](const Model& m) { return m.ao; },
+                             "The zero-pressure cell edge of a linear model; NaN for a volume model.")
+      .def_property_readonly("Ko", [](const Model& m) { return m.eos.Ko; }, "The zero-pressure bulk modulus.")
+      .def_property_readonly("Kp", [](const Model& m) { return m.eos.Kp; }, "K', the pressure derivative of Ko.")
+      .def_property_readonly("Kpp", [](const Model& m) { return m.eos.Kpp; }, "K'', the second derivative.")
+      .def("__repr__", &modelRepr, "repr(model): the call that makes the same model.")
+      .def(
+          "pressure",
+          [](const Model& m, py::handle V) {
+            return mapValues(V, "V", [&](double x) { return eoscore::pressureAtVolume(m.eos, volumeLike(m, x)); });
+          },
+          py::arg("V"), "pressure(V)\n\nThe pressure at volume V (cell edge a of a linear model).")
+      .def(
+          "volume", [](const Model& m, py::handle P) { return mapValues(P, "P", [&](double x) { return volumeOrNaN(m, x); }); },
+          py::arg("P"),
+          "volume(P)\n\n"
+          "The volume (cell edge of a linear model) at pressure P, to full precision, on the branch of P(V)\n"
+          "through Vo; NaN where there is none (P beyond that branch's pressure maximum or minimum).")
+      .def(
+          "bulk_modulus",
+          [](const Model& m, py::handle V) {
+            return mapValues(V, "V", [&](double x) { return eoscore::bulkModulusAtVolume(m.eos, volumeLike(m, x)); });
+          },
+          py::arg("V"), "bulk_modulus(V)\n\nThe bulk modulus K = -V dP/dV at volume V (cell edge a of a linear model).")
+      .def(
+          "bulk_modulus_derivative",
+          [](const Model& m, py::handle V) {
+            return mapValues(
+                V, "V", [&](double x) { return eoscore::bulkModulusDerivativeAtVolume(m.eos, volumeLike(m, x)); });
+          },
+          py::arg("V"), "bulk_modulus_derivative(V)\n\nK' = dK/dP at volume V (cell edge a of a linear model).")
+      .def(
+          "strain",
+          [](const Model& m, py::handle V) {
+            requireStrain(m, "strain");
+            return mapValues(V, "V", [&](double x) { return eoscore::strainAtVolume(m.eos, volumeLike(m, x)); });
+          },
+          py::arg("V"),
+          "strain(V)\n\n"
+          "The finite strain f at volume V (cell edge a of a linear model): Eulerian for Birch-Murnaghan,\n"
+          "(V/Vo)^(1/3) for Vinet, -ln(V/Vo)/3 for Natural Strain. ValueError for a Murnaghan model.")
+      .def(
+          "normalised_pressure",
+          [](const Model& m, py::handle f) {
+            requireStrain(m, "normalised_pressure");
+            return mapValues(f, "f", [&](double x) { return eoscore::normalisedPressureAtStrain(m.eos, x); });
+          },
+          py::arg("f"),
+          "normalised_pressure(f)\n\n"
+          "The normalised pressure F of the model at strain f (for Vinet the logarithm of the normalised\n"
+          "pressure). ValueError for a Murnaghan model.")
+      .def(
+          "volume_integral",
+          [](const Model& m, py::handle P) {
+            if (m.eos.linear) throw py::value_error("volume_integral: defined for volume models only");
+            return mapValues(P, "P", [&](double x) { return integralOrNaN(m, x); });
+          },
+          py::arg("P"), "volume_integral(P)\n\nThe integral of V dP from 0 to P; NaN where its estimates do not settle.");
+}
+
+}  // namespace eoscore_python

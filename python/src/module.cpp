@@ -1,0 +1,13 @@
+// The extension eoscore._eoscore: the equation-of-state library for Python.
+#include <pybind11/pybind11.h>
+
+#include "model.h"
+
+PYBIND11_MODULE(_eoscore, module) {
+  module.doc() = "The compiled core of the eoscore package; use the package itself (import eoscore).";
+  pybind11::module_::import("numpy");
+  // Each docstring opens with its own signature, in Python's terms.
+  pybind11::options options;
+  options.disable_function_signatures();
+  eoscore_python::bindModel(module);
+}
