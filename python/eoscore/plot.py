@@ -17,7 +17,7 @@ import matplotlib.pyplot as plt
 import numpy as np
 from mpl_toolkits.axes_grid1 import make_axes_locatable
 
-__all__ = ["fit", "ff", "ellipse"]
+__all__ = ["fit", "ff", "ellipse", "summary"]
 
 _STRAIN_LABELS = {
     "birch-murnaghan": ("Eulerian strain f", "normalised pressure F"),
@@ -189,3 +189,23 @@ def ellipse(r, x="Ko", y="Kp", levels=(0.683, 0.954), ax=None, units=None, n=200
     ax.set_ylabel(_label(_SYMBOLS.get(y, y), _parameter_unit(y, units)))
     ax.legend(frameon=False)
     return ax
+
+
+def summary(r, figure=None, units=None):
+    """The three plots of a fit in one figure: P-V with residuals on the left,
+    F-f (not for Murnaghan fits) and the Ko-Kp ellipses (when both are
+    refined; else the first two refined parameters) on the right.
+
+    Returns the figure (a new one when None is given).
+    """
+    if figure is None:
+        figure = plt.figure(figsize=(11.0, 6.0), layout="constrained")
+    grid = figure.add_gridspec(2, 2, width_ratios=(1.4, 1.0))
+    fit(r, ax=figure.add_subplot(grid[:, 0]), units=units)
+    if r.model.type in _STRAIN_LABELS:
+        ff(r, ax=figure.add_subplot(grid[0, 1]), units=units)
+    pair = ("Ko", "Kp") if {"Ko", "Kp"} <= set(r.names) else tuple(r.names[:2])
+    if len(pair) == 2:
+        ellipse(r, *pair, ax=figure.add_subplot(grid[1, 1]), units=units)
+    figure.suptitle(f"{r.model.eos} fit, {len(r.points['P'])} points: {r.status}")
+    return figure

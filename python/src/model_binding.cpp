@@ -3,7 +3,7 @@
 #include <string>
 
 #include "arrays.h"
-#include "eos_names.h"
+#include "eosdata/names.h"
 #include "eoscore/uncertainty.h"
 #include "model.h"
 
@@ -12,6 +12,7 @@ namespace eoscore_python {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr const char* kEosNames = "murnaghan, bm2, bm3, bm4, vinet, ns2, ns3, ns4";
 
 struct GivenParameters {
   bool given[4] = {false, false, false, false};
@@ -19,17 +20,20 @@ struct GivenParameters {
   bool edge = false;  // slot 0 given as ao
 };
 
-GivenParameters readParameters(const EosKind& kind, const std::string& eos, const py::kwargs& parameters) {
+GivenParameters readParameters(const eosdata::EosKind& kind, const std::string& eos, const py::kwargs& parameters) {
   GivenParameters out;
   for (const auto& [key, value] : parameters) {
     const std::string name = py::str(key);
     bool edge = false;
-    const int slot = parameterSlot(name, edge);
+    const int slot = eosdata::parameterSlot(name, edge);
     if (slot < 0) {
       throw py::type_error("Model() got an unknown parameter '" + name + "' (Vo, Ko, Kp, Kpp, or ao for a cell edge)");
     }
-    if (out.given[slot]) throw py::type_error("Model() got two values for " + std::string(parameterName(slot, edge)));
-    if (slotImplied(kind.type, kind.order, slot)) {
+    if (slot >= eosdata::parameterCount(kind.type)) {
+      throw py::value_error(name + " is not a parameter of a " + eos + " model");
+    }
+    if (out.given[slot]) throw py::type_error("Model() got two values for " + std::string(eosdata::parameterName(slot, edge)));
+    if (eosdata::parameterImplied(kind, slot)) {
       throw py::value_error(name + " is implied in a " + eos + " model and cannot be given");
     }
     out.given[slot] = true;
@@ -51,8 +55,8 @@ bool chooseLinear(const GivenParameters& p, const py::object& linear) {
 }
 
 Model makeModel(const std::string& eos, const py::object& linear, const py::kwargs& parameters) {
-  EosKind kind;
-  if (!parseEosName(eos, kind)) {
+  eosdata::EosKind kind;
+  if (!eosdata::parseEosKind(eos, kind)) {
     throw py::value_error("eos: unknown EoS type '" + eos + "' (one of " + kEosNames + ")");
   }
   const GivenParameters p = readParameters(kind, eos, parameters);
@@ -60,10 +64,10 @@ Model makeModel(const std::string& eos, const py::object& linear, const py::kwar
   m.eos.type = kind.type;
   m.eos.order = kind.order;
   m.eos.linear = chooseLinear(p, linear) ? 1 : 0;
-  for (int slot = 0; slot < 4; ++slot) {
-    if (!slotImplied(kind.type, kind.order, slot) && !p.given[slot]) {
-      throw py::type_error("Model('" + eosName(kind.type, kind.order) + "') needs " +
-                           parameterName(slot, m.eos.linear));
+  for (int slot = 0; slot < eosdata::parameterCount(kind.type); ++slot) {
+    if (!eosdata::parameterImplied(kind, slot) && !p.given[slot]) {
+      throw py::type_error("Model('" + eosdata::eosShortName(kind) + "') needs " +
+                           eosdata::parameterName(slot, m.eos.linear));
     }
   }
   m.ao = m.eos.linear ? p.value[0] : kNaN;
@@ -73,30 +77,34 @@ Model makeModel(const std::string& eos, const py::object& linear, const py::kwar
   m.eos.Kpp = p.value[3];
   eoscore::applyImpliedValues(m.eos);
   if (!eoscore::parametersValid(m.eos)) {
-    throw py::value_error(std::string(parameterName(0, m.eos.linear)) + " and Ko must be at least 1e-5");
+    throw py::value_error(std::string(eosdata::parameterName(0, m.eos.linear)) + " and Ko must be at least 1e-5");
   }
   return m;
 }
 
+eosdata::EosKind kindOf(const Model& m) { return {m.eos.type, m.eos.order}; }
+
 py::dict parameterDict(const Model& m) {
   py::dict out;
-  for (int slot = 0; slot < 4; ++slot) out[parameterName(slot, m.eos.linear)] = shownParameter(m, slot);
+  for (int slot = 0; slot < eosdata::parameterCount(m.eos.type); ++slot) {
+    out[eosdata::parameterName(slot, m.eos.linear)] = shownParameter(m, slot);
+  }
   return out;
 }
 
 py::tuple impliedNames(const Model& m) {
   py::list out;
-  for (int slot = 0; slot < 4; ++slot) {
-    if (slotImplied(m.eos.type, m.eos.order, slot)) out.append(parameterName(slot, m.eos.linear));
+  for (int slot = 0; slot < eosdata::parameterCount(m.eos.type); ++slot) {
+    if (eosdata::parameterImplied(kindOf(m), slot)) out.append(eosdata::parameterName(slot, m.eos.linear));
   }
   return py::tuple(out);
 }
 
 std::string modelRepr(const Model& m) {
-  std::string out = "Model('" + eosName(m.eos.type, m.eos.order) + "'";
-  for (int slot = 0; slot < 4; ++slot) {
-    if (slotImplied(m.eos.type, m.eos.order, slot)) continue;
-    out += std::string(", ") + parameterName(slot, m.eos.linear) + "=" +
+  std::string out = "Model('" + eosdata::eosShortName(kindOf(m)) + "'";
+  for (int slot = 0; slot < eosdata::parameterCount(m.eos.type); ++slot) {
+    if (eosdata::parameterImplied(kindOf(m), slot)) continue;
+    out += std::string(", ") + eosdata::parameterName(slot, m.eos.linear) + "=" +
            std::string(py::repr(py::float_(shownParameter(m, slot))));
   }
   return out + ")";
@@ -144,9 +152,9 @@ or a numpy array of the same shape.
 )doc")
       .def(py::init(&makeModel), py::arg("eos") = "bm3", py::kw_only(), py::arg("linear") = py::none(),
            "Model(eos=\"bm3\", *, linear=None, **parameters): see help(eoscore.Model).")
-      .def_property_readonly("eos", [](const Model& m) { return eosName(m.eos.type, m.eos.order); },
+      .def_property_readonly("eos", [](const Model& m) { return eosdata::eosShortName(kindOf(m)); },
                              "The EoS as a type name: 'bm3', 'vinet', ...")
-      .def_property_readonly("type", [](const Model& m) { return eosFamily(m.eos.type); },
+      .def_property_readonly("type", [](const Model& m) { return std::string(eosdata::eosTypeKey(m.eos.type)); },
                              "The EoS family: 'murnaghan', 'birch-murnaghan', 'vinet' or 'natural-strain'.")
       .def_property_readonly("order", [](const Model& m) { return m.eos.order; }, "The order (2, 3 or 4).")
       .def_property_readonly("linear", [](const Model& m) { return m.eos.linear == 1; },

@@ -1,6 +1,7 @@
 // The extension eoscore._eoscore: the equation-of-state library for Python.
 #include <pybind11/pybind11.h>
 
+#include "data_binding.h"
 #include "model.h"
 
 PYBIND11_MODULE(_eoscore, module) {
@@ -10,4 +11,5 @@ PYBIND11_MODULE(_eoscore, module) {
   pybind11::options options;
   options.disable_function_signatures();
   eoscore_python::bindModel(module);
+  eoscore_python::bindData(module);
 }
