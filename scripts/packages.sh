@@ -1,5 +1,6 @@
 # Installs the Debian packages named as arguments when they are missing:
-# with apt-get when run as root, otherwise it prints the command to run.
+# with apt-get when run as root, otherwise it prints the command to run
+# (with sudo where there is sudo, else the apt-get to run as root).
 # Sourced by the other scripts.
 ensure_packages() {
   local missing=() p
@@ -12,10 +13,19 @@ ensure_packages() {
   if [ "$(id -u)" -eq 0 ]; then
     echo "Installing Debian packages: ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}"
-  else
+    if ! { apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}"; }; then
+      echo "Installing failed (see above). Once the cause is mended, run this, then the command again:"
+      echo "  apt-get update && apt-get install -y ${missing[*]}"
+      return 1
+    fi
+  elif command -v sudo >/dev/null 2>&1; then
     echo "Some Debian packages are missing. Run this, then run the command again:"
     echo "  sudo apt-get install -y ${missing[*]}"
+    return 1
+  else
+    echo "Some Debian packages are missing, and there is no sudo here. Run this as root"
+    echo "(for example after su), then run the command again:"
+    echo "  apt-get install -y ${missing[*]}"
     return 1
   fi
 }
