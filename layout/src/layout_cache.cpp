@@ -14,8 +14,8 @@ constexpr std::size_t kCharPool = 16384;
 constexpr std::size_t kLongestKept = 512;      // characters of a layout text
 
 struct Entry {
-  const char* where;     // the text's address when it was parsed; nullptr: free
-  std::uint32_t size;    // its length
+  std::uint64_t hash;    // of the text
+  std::uint32_t size;    // its length; 0: a free slot
   std::uint32_t textAt;  // its copy in the character pool, followed by its literals
   std::uint32_t itemsAt;
   std::uint32_t itemCount;
@@ -34,10 +34,18 @@ struct Table {
 
 thread_local Table table;
 
-std::size_t slotOf(const char* where, std::size_t size) {
-  std::uint64_t h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(where)) ^ (size << 48);
-  h *= 0x9E3779B97F4A7C15ull;
-  return static_cast<std::size_t>(h >> 56) & (kSlots - 1);
+// FNV-1a over 8-byte words: the hash of a layout text.
+std::uint64_t hashOf(std::string_view text) {
+  constexpr std::uint64_t kPrime = 0x100000001B3ull;
+  std::uint64_t h = 0xCBF29CE484222325ull ^ text.size();
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, 8);
+    h = (h ^ word) * kPrime;
+  }
+  for (; i < text.size(); ++i) h = (h ^ static_cast<unsigned char>(text[i])) * kPrime;
+  return h ^ (h >> 29);
 }
 
 ParsedLayout view(const Entry& e) {
@@ -50,16 +58,17 @@ void empty() {
 }
 
 // Parses the text into the free end of the pools and points the entry at it.
-void keep(Entry& e, std::string_view layout) {
+void keep(Entry& e, std::string_view layout, std::uint64_t hash) {
   char* text = table.chars + table.charsUsed;
   std::memcpy(text, layout.data(), layout.size());
   ParseStore store{table.items + table.itemsUsed, itemsNeeded(layout), text + layout.size(), layout.size()};
   const std::size_t again = parseLayout(layout, store);
-  e = {layout.data(), static_cast<std::uint32_t>(layout.size()), static_cast<std::uint32_t>(table.charsUsed),
+  e = {hash, static_cast<std::uint32_t>(layout.size()), static_cast<std::uint32_t>(table.charsUsed),
        static_cast<std::uint32_t>(table.itemsUsed), static_cast<std::uint32_t>(store.itemCount),
        static_cast<std::uint32_t>(again)};
   table.itemsUsed += store.itemCount;
   table.charsUsed += layout.size() + store.charCount;
+  ++table.entries;
 }
 
 bool roomFor(std::string_view layout) {
@@ -79,22 +88,19 @@ ParsedLayout parsedOnce(std::string_view layout, SpareStore& spare) {
 
 ParsedLayout parsed(std::string_view layout, SpareStore& spare) {
   if (layout.empty() || layout.size() > kLongestKept) return parsedOnce(layout, spare);
-  for (std::size_t i = slotOf(layout.data(), layout.size());; i = (i + 1) & (kSlots - 1)) {
-    Entry& e = table.slots[i];
-    if (e.where == nullptr) break;
-    if (e.where != layout.data() || e.size != layout.size()) continue;
-    if (std::memcmp(table.chars + e.textAt, layout.data(), layout.size()) != 0) {
-      // The same place now holds another text: parse it again in place of the old.
-      if (!roomFor(layout)) break;
-      keep(e, layout);
-    }
-    return view(e);
+  const std::uint64_t hash = hashOf(layout);
+  std::size_t i = static_cast<std::size_t>(hash) & (kSlots - 1);
+  for (; table.slots[i].size != 0; i = (i + 1) & (kSlots - 1)) {
+    const Entry& e = table.slots[i];
+    if (e.hash == hash && e.size == layout.size() &&
+        std::memcmp(table.chars + e.textAt, layout.data(), layout.size()) == 0)
+      return view(e);
   }
-  if (!roomFor(layout)) empty();
-  std::size_t i = slotOf(layout.data(), layout.size());
-  while (table.slots[i].where != nullptr) i = (i + 1) & (kSlots - 1);
-  keep(table.slots[i], layout);
-  ++table.entries;
+  if (!roomFor(layout)) {
+    empty();
+    i = static_cast<std::size_t>(hash) & (kSlots - 1);
+  }
+  keep(table.slots[i], layout, hash);
   return view(table.slots[i]);
 }
 

@@ -21,10 +21,11 @@ struct SpareStore {
 // first use in a thread and kept in that thread's fixed-size table of parsed
 // layouts; the result stays valid until this thread's next call.
 //
-// The table is keyed by the text itself: a text is found by where it lies
-// and its length, and then compared in full with the copy kept beside its
-// items, so a layout built in a buffer that is later reused is parsed again,
-// never taken for the old one. It holds no pointer into the caller's data.
+// The table is keyed by the text itself: a text is found by its hash and
+// then compared in full with the copy kept beside its items, so a layout
+// built at run time finds the parse of the same text, and a buffer rewritten
+// with another text never finds the old one. It holds no pointer into the
+// caller's data.
 // Each thread has its own table, so no two threads share any state and no
 // lock is needed. The table lives in fixed storage and is emptied when full,
 // so memory stays bounded and the heap is never used for it. What a

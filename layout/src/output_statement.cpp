@@ -105,8 +105,10 @@ void statement(TextSink& text, std::string_view layout, std::span<const Value> v
 
 std::string format(std::string_view layout, std::span<const Value> values) {
   std::string text;
-  TextSink sink(text);
-  statement(sink, layout, values);
+  {
+    TextSink sink(text);
+    statement(sink, layout, values);
+  }
   return text;
 }
 

@@ -1,4 +1,4 @@
-// The buffered half of TextSink.
+// TextSink's way out of its buffer.
 #include "text_sink.h"
 
 #include <algorithm>
@@ -7,10 +7,6 @@
 namespace layout::detail {
 
 void TextSink::append(std::size_t count, char c) {
-  if (text_ != nullptr) {
-    text_->append(count, c);
-    return;
-  }
   while (count > 0) {
     if (used_ == sizeof buffer_) flush();
     const std::size_t n = std::min(count, sizeof buffer_ - used_);
@@ -21,13 +17,19 @@ void TextSink::append(std::size_t count, char c) {
 }
 
 void TextSink::flush() {
-  if (stream_ != nullptr && used_ > 0) stream_->write(buffer_, static_cast<std::streamsize>(used_));
+  pass({buffer_, used_});
   used_ = 0;
 }
 
 void TextSink::spill(std::string_view s) {
   flush();
   if (s.size() < sizeof buffer_) append(s);
+  else pass(s);
+}
+
+void TextSink::pass(std::string_view s) {
+  if (s.empty()) return;
+  if (text_ != nullptr) text_->append(s);
   else stream_->write(s.data(), static_cast<std::streamsize>(s.size()));
 }
 

@@ -1,5 +1,6 @@
-// Where an output statement puts its text: straight into a string, or through
-// a fixed buffer into a stream, so that writing a statement needs no heap.
+// Where an output statement puts its text: through a fixed buffer into a
+// string or a stream, so that a statement's pieces need no heap and a string
+// grows once.
 #pragma once
 
 #include <cstddef>
@@ -18,8 +19,7 @@ class TextSink {
   ~TextSink() { flush(); }
 
   void append(std::string_view s) {
-    if (text_ != nullptr) text_->append(s);
-    else if (s.size() <= sizeof buffer_ - used_) {
+    if (s.size() <= sizeof buffer_ - used_) {
       s.copy(buffer_ + used_, s.size());
       used_ += s.size();
     } else {
@@ -28,11 +28,12 @@ class TextSink {
   }
   void append(std::size_t count, char c);
   void put(char c) { append(std::string_view(&c, 1)); }
-  // Hands what is buffered to the stream.
+  // Hands what is buffered to the string or the stream.
   void flush();
 
  private:
   void spill(std::string_view s);
+  void pass(std::string_view s);
 
   std::string* text_ = nullptr;
   std::ostream* stream_ = nullptr;
