@@ -1,78 +1,130 @@
-// One whole least-squares fit of a third-order Birch-Murnaghan EoS to 100
-// points, the report sent to discarded streams and every pause answered.
-#include <cmath>
-#include <istream>
-#include <memory>
-#include <ostream>
-#include <streambuf>
+// The least-squares fit, each path next to the one it replaces, in one run:
+// - the engine alone on 100 points of a third-order Birch-Murnaghan EoS with
+//   weights from both sigmas: eoscore's fitEos against the console's engine
+//   as it was (reference_fit/, its report switched off);
+// - FIT's fit with its cycle tables and final report, sent to discarded
+//   streams, every pause answered: the console's call of fitEos with the
+//   report laid out from the result, against the reference engine that
+//   prints as it goes;
+// - fitEos on 10^2, 10^4 and 10^6 points, to show a cost linear in N;
+// - the pressure and its parameter derivatives at one point, evaluated
+//   together against the two separate operations.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include <eoscore/eoscore.h>
+#include <eoscore/fit.h>
 
-#include "least_squares.h"
+#include "fit_bench_data.h"
+#include "fit_command.h"
+#include "fit_report.h"
+#include "pressure_and_derivatives.h"
+#include "reference_fit/least_squares.h"
 #include "workspace.h"
 
 namespace {
 
-// A keyboard that types an empty line whenever it is read.
-class EmptyLines : public std::streambuf {
- protected:
-  int_type underflow() override {
-    setg(&line_end_, &line_end_, &line_end_ + 1);
-    return traits_type::to_int_type(line_end_);
-  }
+using fit_bench::Points;
 
- private:
-  char line_end_ = '\n';
-};
-
-// An output stream buffer that drops everything.
-class Discard : public std::streambuf {
- protected:
-  int_type overflow(int_type c) override { return traits_type::not_eof(c); }
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
-
-constexpr eoscore::EosModel kTruth{eoscore::kBirchMurnaghan, 3, 0, 100.0, 160.0, 4.5, 0.0};
-constexpr eoscore::EosModel kStart{eoscore::kBirchMurnaghan, 3, 0, 101.0, 150.0, 4.0, 0.0};
-
-// 100 points from V = 100 down to 70, pressures of the true model with a
-// fixed error of up to 0.01 so that the fit takes its usual few cycles.
-void loadData(talvor::Workspace& ws) {
-  eoscore::EosModel truth = kTruth;
-  eoscore::applyImpliedValues(truth);
-  ws.count = talvor::kMaxData;
-  for (int i = 0; i < ws.count; ++i) {
-    ws.V[i] = 100.0 - 30.0 * i / (ws.count - 1);
-    ws.P[i] = eoscore::pressureAtVolume(truth, ws.V[i]) + 0.01 * std::sin(1.7 * i + 0.3);
-  }
-  ws.dataLoaded = 1;
-  ws.eosLoaded = 1;
-}
-
-void BM_LeastSquaresFit100Points(benchmark::State& state) {
-  auto ws = std::make_unique<talvor::Workspace>();
-  EmptyLines lines;
-  Discard discard;
-  std::istream keyboard(&lines);
-  std::ostream console(&discard);
-  ws->keyboard = &keyboard;
-  ws->console = &console;
-  ws->errors = &console;
-  loadData(*ws);
-  talvor::FitWork fw;
+// The console's engine as it was, printing its report as it goes or not.
+void referenceFit(benchmark::State& state, bool report) {
+  auto console = fit_bench::consoleWorkspace(fit_bench::sessionPoints());
+  talvor::Workspace& ws = console->ws;
+  talvor::reference::FitWork fw;
   for (auto _ : state) {
-    ws->eos = kStart;
-    eoscore::applyImpliedValues(ws->eos);
-    for (int k = 0; k < 4; ++k) ws->refine[k] = k < 3 ? 1 : 0;
-    ws->weightScheme = 1;
-    talvor::leastSquaresFit(*ws, fw);
-    benchmark::DoNotOptimize(ws->eos.Vo);
+    fit_bench::resetFit(ws);
+    talvor::reference::leastSquaresFit(ws, fw, report);
+    benchmark::DoNotOptimize(ws.eos.Vo);
   }
   state.counters["cycles"] = fw.cycle;
 }
-BENCHMARK(BM_LeastSquaresFit100Points);
+
+void BM_ReferenceEngine(benchmark::State& state) { referenceFit(state, false); }
+BENCHMARK(BM_ReferenceEngine);
+
+// eoscore's engine on the given points. Its items are point-cycles (one
+// point in one cycle), so that their rate stays the same when more points
+// take one cycle more.
+void engineFit(benchmark::State& state, const Points& points) {
+  const eoscore::FitOptions options = fit_bench::bothSigmasBm3();
+  eoscore::FitResult r;
+  for (auto _ : state) {
+    r = eoscore::fitEos(fit_bench::kStart, options, points.data());
+    benchmark::DoNotOptimize(r.model.Vo);
+  }
+  state.counters["cycles"] = r.cycles;
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(points.P.size()) * r.cycles);
+}
+
+void BM_Engine(benchmark::State& state) { engineFit(state, fit_bench::sessionPoints()); }
+BENCHMARK(BM_Engine);
+
+void BM_ReferenceFitWithReport(benchmark::State& state) { referenceFit(state, true); }
+BENCHMARK(BM_ReferenceFitWithReport);
+
+void BM_FitWithReport(benchmark::State& state) {
+  auto console = fit_bench::consoleWorkspace(fit_bench::sessionPoints());
+  talvor::Workspace& ws = console->ws;
+  for (auto _ : state) {
+    fit_bench::resetFit(ws);
+    talvor::writeFitOutcome(ws, talvor::fitStoredModel(ws));
+    benchmark::DoNotOptimize(ws.eos.Vo);
+  }
+}
+BENCHMARK(BM_FitWithReport);
+
+// fitEos on N synthetic points; the time per point-cycle stays the same.
+void BM_EngineScaling(benchmark::State& state) {
+  engineFit(state, fit_bench::syntheticPoints(static_cast<std::size_t>(state.range(0))));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_EngineScaling)->Arg(100)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// Models of each type at order 3 (order 4 for the two types that have it)
+// at 64 volumes; one evaluation per volume and iteration.
+std::vector<eoscore::EosModel> derivativeModels() {
+  std::vector<eoscore::EosModel> models = {{1, 3, 0, 74.7, 160, 4.2, 0}, {2, 3, 0, 74.7, 160, 4.2, 0},
+                                           {2, 4, 0, 74.7, 160, 4.2, -0.03}, {3, 3, 0, 74.7, 160, 4.2, 0},
+                                           {4, 3, 0, 74.7, 160, 4.2, 0},   {4, 4, 0, 74.7, 160, 4.2, -0.03}};
+  for (eoscore::EosModel& m : models) eoscore::applyImpliedValues(m);
+  return models;
+}
+
+constexpr int kVolumes = 64;
+
+double volumeAt(int i) { return 74.7 * (1.0 - 0.3 * i / kVolumes); }
+
+void BM_PressureThenDerivatives(benchmark::State& state) {
+  const eoscore::EosModel m = derivativeModels()[static_cast<std::size_t>(state.range(0))];
+  const int refine[4] = {1, 1, 1, 1};
+  for (auto _ : state) {
+    for (int i = 0; i < kVolumes; ++i) {
+      double d[4], packed[4];
+      benchmark::DoNotOptimize(eoscore::pressureAtVolume(m, volumeAt(i)));
+      eoscore::pressureDerivatives(m, refine, volumeAt(i), d, packed);
+      benchmark::DoNotOptimize(packed);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kVolumes);
+}
+BENCHMARK(BM_PressureThenDerivatives)->DenseRange(0, 5);
+
+void BM_PressureAndDerivatives(benchmark::State& state) {
+  const eoscore::EosModel m = derivativeModels()[static_cast<std::size_t>(state.range(0))];
+  for (auto _ : state) {
+    for (int i = 0; i < kVolumes; ++i) {
+      double d[4];
+      benchmark::DoNotOptimize(eoscore::detail::pressureAndDerivatives(m, volumeAt(i), d));
+      benchmark::DoNotOptimize(d);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kVolumes);
+}
+BENCHMARK(BM_PressureAndDerivatives)->DenseRange(0, 5);
 
 }  // namespace
 

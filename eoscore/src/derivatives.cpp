@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "eoscore/eoscore.h"
+#include "pressure_and_derivatives.h"
 #include "series_coefficients.h"
 #include "single_precision.h"
 
@@ -12,21 +13,29 @@ using namespace detail;
 
 namespace {
 
-void murnaghanDerivatives(const EosModel& m, double V, double d[4]) {
-  const double x = m.Vo / V;
-  const double xKp = std::pow(x, m.Kp);
+// x = Vo/V and xKp = x^Kp, which the pressure shares.
+void murnaghanDerivatives(const EosModel& m, double V, double x, double xKp, double d[4]) {
   d[0] = m.Ko * std::pow(x, m.Kp - 1.0) / V;
   d[1] = (xKp - 1.0) / m.Kp;
   d[2] = (m.Ko / m.Kp) * ((std::log(x) - 1.0 / m.Kp) * xKp + 1.0 / m.Kp);
   d[3] = 0.0;
 }
 
-// a1 is taken whatever the order: at order 2 Kp is 4 and a1 is 0.
-void birchDerivatives(const EosModel& m, double V, double d[4]) {
+// The powers of x = Vo/V that the Birch-Murnaghan pressure shares with its
+// derivatives: w = x^(2/3), y = w - 1 and D = x^(7/3) - x^(5/3).
+struct BirchPowers {
+  double x, w, y, D;
+};
+
+BirchPowers birchPowers(const EosModel& m, double V) {
   const double x = m.Vo / V;
   const double w = std::pow(x, kTwoThirds);
-  const double y = w - 1.0;
-  const double D = std::pow(x, kSevenThirds) - std::pow(x, kFiveThirds);
+  return {x, w, w - 1.0, std::pow(x, kSevenThirds) - std::pow(x, kFiveThirds)};
+}
+
+// a1 is taken whatever the order: at order 2 Kp is 4 and a1 is 0.
+void birchDerivatives(const EosModel& m, double V, const BirchPowers& p, double d[4]) {
+  const auto [x, w, y, D] = p;
   const double G = kSevenThirds * std::pow(x, kFourThirds) - kFiveThirds * w;
   const double a1 = 0.75 * (m.Kp - 4.0);
   if (m.order != 4) {
@@ -47,11 +56,22 @@ void birchDerivatives(const EosModel& m, double V, double d[4]) {
   d[3] = 0.375 * T * m.Ko * (y * y);
 }
 
-// Q is the derivative of the pressure with respect to X = (V/Vo)^(1/3).
-void vinetDerivatives(const EosModel& m, double V, double d[4]) {
+// X = (V/Vo)^(1/3) and H = exp(1.5 (Kp - 1)(1 - X)), which the pressure
+// shares when its own X (from Vo/V) has the same bits.
+struct VinetTerms {
+  double X, H;
+};
+
+VinetTerms vinetTerms(const EosModel& m, double V) {
   const double X = std::pow(V / m.Vo, kOneThird);
+  return {X, std::exp(1.5 * (m.Kp - 1.0) * (1.0 - X))};
+}
+
+// Q is the derivative of the pressure with respect to X = (V/Vo)^(1/3).
+void vinetDerivatives(const EosModel& m, double V, const VinetTerms& t, double d[4]) {
+  const double X = t.X;
   const double E = 1.0 - X;
-  const double H = std::exp(1.5 * (m.Kp - 1.0) * E);
+  const double H = t.H;
   const double X2 = X * X;
   const double X3 = X2 * X;
   const double Q = 3.0 * m.Ko *
@@ -62,11 +82,10 @@ void vinetDerivatives(const EosModel& m, double V, double d[4]) {
   d[3] = 0.0;
 }
 
-// a4 and c4 are taken whatever the order; the dKpp formula is that of the
-// fourth-order model and enters the row only when Kpp is refined.
-void naturalStrainDerivatives(const EosModel& m, double V, double d[4]) {
-  const double x = m.Vo / V;
-  const double L = std::log(x);
+// x = Vo/V and L = ln x, which the pressure shares. a4 and c4 are taken
+// whatever the order; the dKpp formula is that of the fourth-order model and
+// enters the row only when Kpp is refined.
+void naturalStrainDerivatives(const EosModel& m, double V, double x, double L, double d[4]) {
   const double L2 = L * L;
   const double L3 = L2 * L;
   const double a4 = naturalA(m.Kp);
@@ -88,23 +107,58 @@ void naturalStrainDerivatives(const EosModel& m, double V, double d[4]) {
 // parameter order from its first position; later positions keep their values.
 void pressureDerivatives(const EosModel& m, const int refine[4], double V, double d[4],
                          double derivs[4]) {
+  const double x = m.Vo / V;
   switch (m.type) {
     case kBirchMurnaghan:
-      birchDerivatives(m, V, d);
+      birchDerivatives(m, V, birchPowers(m, V), d);
       break;
     case kVinet:
-      vinetDerivatives(m, V, d);
+      vinetDerivatives(m, V, vinetTerms(m, V), d);
       break;
     case kNaturalStrain:
-      naturalStrainDerivatives(m, V, d);
+      naturalStrainDerivatives(m, V, x, std::log(x), d);
       break;
     default:
-      murnaghanDerivatives(m, V, d);
+      murnaghanDerivatives(m, V, x, std::pow(x, m.Kp), d);
       break;
   }
   int next = 0;
   for (int k = 0; k < 4; ++k) {
     if (refine[k] == 1) derivs[next++] = d[k];
+  }
+}
+
+// Each pressure below is written as pressureAtVolume writes it, from the
+// shared terms, so that its bits are those of pressureAtVolume.
+double detail::pressureAndDerivatives(const EosModel& m, double V, double d[4]) {
+  const double x = m.Vo / V;
+  switch (m.type) {
+    case kBirchMurnaghan: {
+      const BirchPowers p = birchPowers(m, V);
+      birchDerivatives(m, V, p, d);
+      return 1.5 * m.Ko * p.D * (1.0 + birchPressureA(m) * p.y + birchPressureB(m) * (p.y * p.y));
+    }
+    case kVinet: {
+      const VinetTerms t = vinetTerms(m, V);
+      vinetDerivatives(m, V, t, d);
+      // The pressure's own X comes from Vo/V; its exponential is the
+      // derivatives' one whenever the two X agree to the bit.
+      const double X = std::pow(x, -kOneThird);
+      const double H = X == t.X ? t.H : std::exp(1.5 * (m.Kp - 1.0) * (1.0 - X));
+      return 3.0 * m.Ko * (1.0 - X) / X / X * H;
+    }
+    case kNaturalStrain: {
+      const double L = std::log(x);
+      naturalStrainDerivatives(m, V, x, L, d);
+      const double a4 = m.order >= 3 ? naturalA(m.Kp) : 0.0;
+      const double c4 = m.order == 4 ? naturalC(m) : 0.0;
+      return x * m.Ko * (L + a4 * (L * L) + c4 * ((L * L) * L));
+    }
+    default: {
+      const double xKp = std::pow(x, m.Kp);
+      murnaghanDerivatives(m, V, x, xKp, d);
+      return (m.Ko / m.Kp) * (xKp - 1.0);
+    }
   }
 }
 

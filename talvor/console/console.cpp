@@ -85,6 +85,22 @@ void toLog(Workspace& ws, std::string_view layout, std::span<const layout::Value
   layout::write(logStream(ws), layout, values);
 }
 
+void sayAndLog(Workspace& ws, std::string_view layout, std::initializer_list<layout::Value> values) {
+  sayAndLog(ws, layout, std::span<const layout::Value>(values.begin(), values.size()));
+}
+
+void sayAndLog(Workspace& ws, std::string_view layout, std::span<const layout::Value> values) {
+  const std::string text = layout::format(layout, values);
+  *ws.console << text;
+  logStream(ws) << text;
+}
+
+void logAndSay(Workspace& ws, std::string_view layout, std::initializer_list<layout::Value> values) {
+  const std::string text = layout::format(layout, values);
+  logStream(ws) << text;
+  *ws.console << text;
+}
+
 namespace {
 
 // Before each keyboard read the log is in its file and the console shows

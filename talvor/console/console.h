@@ -30,6 +30,12 @@ std::ostream& logStream(Workspace& ws);
 // asks for a log file).
 void closeLog(Workspace& ws);
 
+// One statement for both the console and the log stream, formatted once:
+// sayAndLog writes it to the console first, logAndSay to the log first.
+void sayAndLog(Workspace& ws, std::string_view layout, std::initializer_list<layout::Value> values = {});
+void sayAndLog(Workspace& ws, std::string_view layout, std::span<const layout::Value> values);
+void logAndSay(Workspace& ws, std::string_view layout, std::initializer_list<layout::Value> values = {});
+
 // Reads one keyboard line as typed. At the end of the input it ends the
 // session and does not return.
 std::string askLine(Workspace& ws);

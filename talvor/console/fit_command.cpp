@@ -1,14 +1,18 @@
 // FIT: preconditions, the fit passes with their refine and weighting
-// questions, the set-up lines in the log, and the UPDATE and FURTHER answers.
+// questions, the set-up lines in the log, the fit by the engine with its
+// report, and the UPDATE and FURTHER answers.
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 #include <eoscore/eoscore.h>
+#include <eoscore/fit.h>
 
 #include "commands.h"
 #include "console.h"
-#include "least_squares.h"
+#include "fit_command.h"
+#include "fit_report.h"
 #include "single_precision.h"
 #include "weighting_choice.h"
 
@@ -37,7 +41,7 @@ char answerTo(Workspace& ws, std::string_view question, std::initializer_list<la
   return answer[0];
 }
 
-// Steps 2 and 3: a log file is opened if need be; false without data.
+// A log file is opened if need be; false without data.
 bool readyToFit(Workspace& ws) {
   if (ws.logOpen != 1) {
     say(ws, "(/,A11,' YOU MUST OPEN A LOG FILE FOR LEAST-SQUARES')", {kTag});
@@ -48,8 +52,8 @@ bool readyToFit(Workspace& ws) {
   return false;
 }
 
-// Step 9: y or n for each free parameter; other answers ask again. Slots
-// beyond the order are never refined.
+// y or n for each free parameter; other answers ask again. Slots beyond the
+// order are never refined.
 void askRefined(Workspace& ws) {
   say(ws, "(/,A11,' SET REFINED PARAMETERS: ')", {kTag});
   const int order = freeParameters(ws);
@@ -65,7 +69,7 @@ void askRefined(Workspace& ws) {
   for (int k = order; k < 4; ++k) ws.refine[k] = 0;
 }
 
-// Steps 11 to 14: type, kind of data, weighting and initial values in the log.
+// Type, kind of data, weighting and initial values in the log.
 void writeSetUp(Workspace& ws) {
   toLog(ws, "(/,/,5X,A30)", {typeName(ws.eos.type)});
   if (ws.eos.linear == 1) toLog(ws, "(5X,'FITTED TO LINEAR DATA ')");
@@ -91,10 +95,40 @@ void writeSetUp(Workspace& ws) {
         std::span<const layout::Value>(items, static_cast<std::size_t>(3 * order)));
 }
 
-// Steps 6 to 16: one fit pass. The pass goes on with whatever model the
-// parameter dialogue left, also when the user left it at the type question
-// with no EoS loaded: the fit then runs on the model as it stands, and its
-// values that are not numbers print as the layouts print them.
+// The log's table of each cycle, as the engine completes it.
+class CycleTables final : public eoscore::FitCallback {
+ public:
+  explicit CycleTables(Workspace& ws) : ws_(ws) {}
+  void onCycle(const eoscore::FitCycle& cycle) override { writeCycleTable(ws_, cycle); }
+
+ private:
+  Workspace& ws_;
+};
+
+}  // namespace
+
+eoscore::FitResult fitStoredModel(Workspace& ws) {
+  eoscore::FitOptions options;
+  for (int k = 0; k < 4; ++k) options.refine[k] = ws.refine[k];
+  options.weighting = static_cast<eoscore::Weighting>(ws.weightScheme);
+  const std::size_t n = static_cast<std::size_t>(ws.count);
+  const eoscore::FitData data{{ws.P, n}, {ws.V, n}, {ws.sigP, n}, {ws.sigV, n}};
+  CycleTables tables(ws);
+  eoscore::FitResult fit = eoscore::fitEos(ws.eos, options, data, &tables);
+  ws.eos = fit.model;
+  std::copy(fit.Pcalc.begin(), fit.Pcalc.end(), ws.Pcalc);
+  std::copy(fit.weight.begin(), fit.weight.end(), ws.weight);
+  return fit;
+}
+
+namespace {
+
+// One fit pass: the parameter dialogue, the refine and weighting questions,
+// the set-up in the log, the fit with its report, and the UPDATE question.
+// The pass goes on with whatever model the parameter dialogue left, also
+// when the user left it at the type question with no EoS loaded: the fit
+// then runs on the model as it stands, and its values that are not numbers
+// print as the layouts print them.
 void fitPass(Workspace& ws) {
   parameterDialogue(ws);
   double saved[4];
@@ -102,7 +136,7 @@ void fitPass(Workspace& ws) {
   askRefined(ws);
   weightingChoice(ws);
   writeSetUp(ws);
-  leastSquaresFit(ws);
+  writeFitOutcome(ws, fitStoredModel(ws));
   const char c = answerTo(ws, "(/,/,A11,' UPDATE EOS PARAMETERS (Y/N)? ',$)", {kTag});
   if (c == 'N' || c == 'n') {
     for (int k = 0; k < 4; ++k) slotValue(ws.eos, k) = saved[k];

@@ -2,7 +2,7 @@
 // decomposition, in place.
 #pragma once
 
-namespace talvor {
+namespace talvor::reference {
 
 enum class CholeskiResult {
   Inverted,       // the leading block now holds its inverse
@@ -14,4 +14,4 @@ enum class CholeskiResult {
 // inverse, complete and symmetric. Elements outside the block are untouched.
 CholeskiResult choleski(double normal[4][4], int n);
 
-}  // namespace talvor
+}  // namespace talvor::reference

@@ -4,25 +4,8 @@
 
 #include <cmath>
 
-namespace talvor {
+namespace eoscore::detail {
 namespace {
-
-// A = L*L', L lower triangular, row by row over the lower triangle.
-bool decompose(double a[4][4], int n) {
-  a[0][0] = std::sqrt(a[0][0]);
-  for (int j = 1; j < n; ++j) {
-    for (int i = 0; i < j; ++i) {
-      double s = a[j][i];
-      for (int k = 0; k < i; ++k) s -= a[j][k] * a[i][k];
-      a[j][i] = s / a[i][i];
-    }
-    double t = a[j][j];
-    for (int k = 0; k < j; ++k) t -= a[j][k] * a[j][k];
-    if (t <= 0.0) return false;
-    a[j][j] = std::sqrt(t);
-  }
-  return true;
-}
 
 // M = inverse of L in place. Row i still holds L while it is inverted; the
 // rows above already hold M.
@@ -40,6 +23,7 @@ void invertTriangle(double a[4][4], int n) {
 
 // Inverse of A = M'*M, lower triangle, rows in ascending order: row j reads
 // only rows j to n-1, and each of its elements before it is overwritten.
+// Then the lower triangle is copied to the upper one.
 void multiplyTransposed(double a[4][4], int n) {
   for (int j = 0; j < n; ++j) {
     for (int k = 0; k <= j; ++k) {
@@ -55,15 +39,32 @@ void multiplyTransposed(double a[4][4], int n) {
 
 }  // namespace
 
-CholeskiResult choleski(double normal[4][4], int n) {
+bool choleskiDecompose(double a[4][4], int n) {
+  a[0][0] = std::sqrt(a[0][0]);
+  for (int j = 1; j < n; ++j) {
+    for (int i = 0; i < j; ++i) {
+      double s = 0.0;
+      for (int k = 0; k < i; ++k) s += a[j][k] * a[i][k];
+      a[j][i] = (a[j][i] - s) / a[i][i];
+    }
+    double s2 = 0.0;
+    for (int k = 0; k < j; ++k) s2 += a[j][k] * a[j][k];
+    const double t = a[j][j] - s2;
+    if (t <= 0.0) return false;
+    a[j][j] = std::sqrt(t);
+  }
+  return true;
+}
+
+CholeskiResult choleski(double a[4][4], int n) {
   if (n <= 0) return CholeskiResult::Inverted;
   for (int i = 0; i < n; ++i) {
-    if (normal[i][i] == 0.0) return CholeskiResult::ZeroDiagonal;
+    if (a[i][i] == 0.0) return CholeskiResult::ZeroDiagonal;
   }
-  if (!decompose(normal, n)) return CholeskiResult::NegativePivot;
-  invertTriangle(normal, n);
-  multiplyTransposed(normal, n);
+  if (!choleskiDecompose(a, n)) return CholeskiResult::NegativePivot;
+  invertTriangle(a, n);
+  multiplyTransposed(a, n);
   return CholeskiResult::Inverted;
 }
 
-}  // namespace talvor
+}  // namespace eoscore::detail

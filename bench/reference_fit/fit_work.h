@@ -1,7 +1,7 @@
 // FitWork: the least-squares engine's working record for one run, fixed in size.
 #pragma once
 
-namespace talvor {
+namespace talvor::reference {
 
 // Refinement cycles of one fit at most.
 inline constexpr int kMaxCycles = 15;
@@ -28,4 +28,4 @@ struct FitWork {
   int cycle = 1;
 };
 
-}  // namespace talvor
+}  // namespace talvor::reference

@@ -1,4 +1,6 @@
-// The least-squares engine: weights, normal equations, shifts and the
+// The console's least-squares engine as it was before the engine moved into
+// eoscore, bound to the Workspace and printing as it goes: the reference
+// path of the fit benchmarks. Weights, normal equations, shifts and the
 // convergence test of each refinement cycle.
 #include "least_squares.h"
 
@@ -11,7 +13,7 @@
 #include "console.h"
 #include "fit_report.h"
 
-namespace talvor {
+namespace talvor::reference {
 namespace {
 
 // Smallest sigma of pressure, and smallest pressure change within one sigma
@@ -98,8 +100,8 @@ void reportWeightFailure(Workspace& ws, WeightFailure failure, int point) {
   say(ws, layoutText, {point});
 }
 
-// Steps 4 and 5: model pressures, weights and the weighted normal equations
-// at the parameters of the start of the cycle. Returns the 0-based point
+// Model pressures, weights and the weighted normal equations at the
+// parameters of the start of the cycle. Returns the 0-based point
 // whose weight failed, or -1, with the failure in 'failure'.
 int buildNormalEquations(Workspace& ws, FitWork& fw, WeightFailure& failure) {
   const int n = fw.nRefined;
@@ -123,7 +125,7 @@ int buildNormalEquations(Workspace& ws, FitWork& fw, WeightFailure& failure) {
   return -1;
 }
 
-// Steps 7 to 10: shifts from the inverse, weighted chi^2 of the residuals
+// Shifts from the inverse, weighted chi^2 of the residuals
 // before the shifts, and the ESDs, rescaled by chi^2 for unit weights or a
 // fit worse than its sigmas promise.
 void shiftAndEstimate(Workspace& ws, FitWork& fw) {
@@ -143,8 +145,8 @@ void shiftAndEstimate(Workspace& ws, FitWork& fw) {
   for (int j = 0; j < n; ++j) fw.esd[j] = std::sqrt(fw.varianceScale * fw.normal[j][j]);
 }
 
-// Steps 12 and 13: the packed values back into their slots, then the
-// implied parameters follow the refined ones.
+// The packed values back into their slots, then the implied parameters
+// follow the refined ones.
 void unpack(Workspace& ws, FitWork& fw) {
   int m = 0;
   for (int k = 0; k < 4; ++k) {
@@ -170,7 +172,7 @@ bool converged(const FitWork& fw) {
 }
 
 // One cycle; false when it stopped on an error (already reported).
-bool runCycle(Workspace& ws, FitWork& fw) {
+bool runCycle(Workspace& ws, FitWork& fw, bool report) {
   WeightFailure failure = WeightFailure::None;
   const int point = buildNormalEquations(ws, fw, failure);
   if (point >= 0) {
@@ -184,31 +186,26 @@ bool runCycle(Workspace& ws, FitWork& fw) {
     return false;
   }
   shiftAndEstimate(ws, fw);
-  writeCycleHeading(ws, fw);
+  if (report) writeCycleHeading(ws, fw);
   unpack(ws, fw);
-  writeCycleLines(ws, fw);
+  if (report) writeCycleLines(ws, fw);
   return true;
 }
 
 }  // namespace
 
-void leastSquaresFit(Workspace& ws, FitWork& fw) {
+void leastSquaresFit(Workspace& ws, FitWork& fw, bool report) {
   setUp(ws, fw);
   for (;;) {
-    if (!runCycle(ws, fw)) return;
+    if (!runCycle(ws, fw, report)) return;
     if (converged(fw)) break;
     if (fw.cycle >= kMaxCycles) {
-      reportNoConvergence(ws);
+      if (report) reportNoConvergence(ws);
       break;
     }
     ++fw.cycle;
   }
-  writeFinalReport(ws, fw);
+  if (report) writeFinalReport(ws, fw);
 }
 
-void leastSquaresFit(Workspace& ws) {
-  FitWork fw;
-  leastSquaresFit(ws, fw);
-}
-
-}  // namespace talvor
+}  // namespace talvor::reference

@@ -1,5 +1,5 @@
 // The Cholesky inversion of the normal matrix on matrices with known inverses,
-// and its two refusals.
+// the order of its subtractions, and its two refusals.
 #include <cmath>
 #include <cstring>
 
@@ -7,7 +7,7 @@
 
 #include "choleski.h"
 
-namespace talvor {
+namespace eoscore::detail {
 namespace {
 
 // Relative tolerance for inverses computed in double precision.
@@ -65,6 +65,37 @@ TEST(Choleski, InverseTimesMatrixIsTheIdentity) {
   }
 }
 
+// Each element of the factor subtracts the sum of its products, formed first
+// with k ascending from 0.0, from A once: L(j,i) = (A(j,i) - S) / L(i,i) and
+// L(j,j) = sqrt(A(j,j) - S2). On this matrix the term-by-term order (each
+// product subtracted from A in turn) rounds L(2,2), L(3,2) and more
+// differently. The sums are formed here from the routine's own earlier
+// elements, so that each element is checked by itself.
+TEST(Choleski, FactorSubtractsEachSumOnce) {
+  const double a[4][4] = {{92.0, 74.0, 105.0, 97.0},
+                          {74.0, 74.0, 104.0, 101.0},
+                          {105.0, 104.0, 159.0, 153.0},
+                          {97.0, 101.0, 153.0, 165.0}};
+  double l[4][4];
+  copy(a, l);
+  ASSERT_TRUE(choleskiDecompose(l, 4));
+  int termByTermDiffers = 0;
+  for (int j = 0; j < 4; ++j) {
+    for (int i = 0; i <= j; ++i) {
+      double sum = 0.0, termByTerm = a[j][i];
+      for (int k = 0; k < i; ++k) {
+        sum += l[j][k] * l[i][k];
+        termByTerm -= l[j][k] * l[i][k];
+      }
+      const double want = i == j ? std::sqrt(a[j][j] - sum) : (a[j][i] - sum) / l[i][i];
+      const double old = i == j ? std::sqrt(termByTerm) : termByTerm / l[i][i];
+      EXPECT_EQ(l[j][i], want) << "L(" << j << "," << i << ")";
+      if (old != want) ++termByTermDiffers;
+    }
+  }
+  EXPECT_GE(termByTermDiffers, 2) << "the matrix must tell the two orders apart";
+}
+
 TEST(Choleski, EmptyBlockIsLeftAlone) {
   double a[4][4] = {{0.0, 5.0}, {5.0, -1.0}};
   EXPECT_EQ(choleski(a, 0), CholeskiResult::Inverted);
@@ -97,4 +128,4 @@ TEST(Choleski, NonPositivePivotIsRefused) {
 }
 
 }  // namespace
-}  // namespace talvor
+}  // namespace eoscore::detail
