@@ -10,6 +10,7 @@ const char* statusName(eoscore::FitStatus status) {
     case eoscore::FitStatus::WeightFailed: return "weight failed";
     case eoscore::FitStatus::ZeroDiagonal:
     case eoscore::FitStatus::NotPositiveDefinite: return "not positive definite";
+    case eoscore::FitStatus::InvalidData: return "invalid data";
   }
   return "?";
 }
