@@ -1,5 +1,6 @@
 // Speed of the EoS library: pressure per type, the parameter derivatives, the
-// volume search (typical and not converging) and the volume integral.
+// volume search (typical and not converging), the volume integral, and the
+// precise volume at a pressure with its propagated uncertainty.
 //
 // The volume search and the integral must cost no more than their pressure
 // evaluations (within 1.2x). Each of their benchmarks has a partner named
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "eoscore/eoscore.h"
+#include "eoscore/uncertainty.h"
 
 namespace {
 
@@ -157,6 +159,53 @@ BENCHMARK_CAPTURE(volumeIntegral, murnaghanP50, kIntegralMurnaghan, 50.0);
 BENCHMARK_CAPTURE(integralPressures, murnaghanP50, kIntegralMurnaghan, 50.0);
 BENCHMARK_CAPTURE(volumeIntegral, birchP10, kIntegralBirch, 10.0);
 BENCHMARK_CAPTURE(integralPressures, birchP10, kIntegralBirch, 10.0);
+
+// The precise volume next to the console's search: one model of each type
+// over the same eight pressures from 1 to 150 (Ko = 160, so V/Vo from 0.99
+// down to about 0.6), one call per pressure. The ratio preciseVolume /
+// consoleSearch of one type is the figure; it should stay at or below 1.
+constexpr double kPressures[8] = {1.0, 5.0, 10.0, 20.0, 40.0, 60.0, 100.0, 150.0};
+
+void consoleSearch(benchmark::State& state) {
+  const EosModel& m = kModels[state.range(0)];
+  for (auto _ : state) {
+    for (double P : kPressures) benchmark::DoNotOptimize(eoscore::volumeAtPressure(m, P));
+  }
+}
+BENCHMARK(consoleSearch)->DenseRange(1, 4)->ArgName("type");
+
+void preciseVolume(benchmark::State& state) {
+  const EosModel& m = kModels[state.range(0)];
+  for (auto _ : state) {
+    for (double P : kPressures) {
+      double V = 0.0;
+      benchmark::DoNotOptimize(eoscore::solveVolume(m, P, V) ? V : -1.0);
+    }
+  }
+}
+BENCHMARK(preciseVolume)->DenseRange(1, 4)->ArgName("type");
+
+// V, K and K' with their sigmas at the same pressures, from the covariance of
+// a third-order fit of 30 points or so.
+void stateAtPressure(benchmark::State& state) {
+  const EosModel& m = kModels[state.range(0)];
+  eoscore::ParameterCovariance c;
+  c.count = 3;
+  const double sigma[3] = {0.02, 2.0, 0.1};
+  const double rho[3][3] = {{1.0, -0.6, 0.45}, {-0.6, 1.0, -0.92}, {0.45, -0.92, 1.0}};
+  for (int i = 0; i < 3; ++i) {
+    c.slots[i] = i;
+    for (int j = 0; j < 3; ++j) c.matrix[i][j] = rho[i][j] * sigma[i] * sigma[j];
+  }
+  for (auto _ : state) {
+    for (double P : kPressures) {
+      eoscore::StateAtPressure s;
+      benchmark::DoNotOptimize(eoscore::stateAtPressure(m, c, P, s));
+      benchmark::DoNotOptimize(s);
+    }
+  }
+}
+BENCHMARK(stateAtPressure)->DenseRange(1, 4)->ArgName("type");
 
 }  // namespace
 

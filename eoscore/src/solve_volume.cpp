@@ -1,6 +1,6 @@
-// The precise volume at a pressure: safeguarded Newton steps on the branch of
-// P(V) that passes through Vo, from the Murnaghan volume of the model's Ko and
-// Kp.
+// The precise volume at a pressure: the Murnaghan closed form, otherwise
+// safeguarded Newton steps on the branch of P(V) that passes through Vo, from
+// the Murnaghan volume of the model's Ko and Kp.
 #include <cmath>
 #include <limits>
 
@@ -19,28 +19,19 @@ constexpr int kMaxIterations = 200;
 // place of the volume ends the search.
 constexpr double kStepUlps = 2.0;
 
-// dP/dV at V. P depends on V only through x = Vo/V, so dP/dV = -(Vo/V)
-// dP/dVo; the closed-form modulus serves where the library has one.
-double pressureSlope(const EosModel& m, double V, double P) {
-  switch (m.type) {
-    case kBirchMurnaghan:
-      return -bulkModulusAtVolume(m, V) / V;
-    case kVinet:
-    case kNaturalStrain: {
-      const int none[4] = {0, 0, 0, 0};
-      double d[4];
-      double packed[4];
-      pressureDerivatives(m, none, V, d, packed);
-      return -(m.Vo / V) * d[0];
-    }
-    default:
-      return -(m.Ko + m.Kp * P) / V;
-  }
+// dP/dV at V: the closed-form modulus of Birch-Murnaghan, otherwise from
+// dP/dVo, since P depends on V only through x = Vo/V: dP/dV = -(Vo/V) dP/dVo.
+double pressureSlope(const EosModel& m, double V) {
+  if (m.type == kBirchMurnaghan) return -bulkModulusAtVolume(m, V) / V;
+  const int none[4] = {0, 0, 0, 0};
+  double d[4];
+  double packed[4];
+  pressureDerivatives(m, none, V, d, packed);
+  return -(m.Vo / V) * d[0];
 }
 
-// First guess: the Murnaghan volume of the model's Ko and Kp (exact for a
-// Murnaghan model), or of a constant modulus Ko where that has no value,
-// kept within a factor 8 of Vo.
+// First guess: the Murnaghan volume of the model's Ko and Kp, or of a
+// constant modulus Ko where that has no value, kept within a factor 8 of Vo.
 double firstGuess(const EosModel& m, double P) {
   double V = kInfinity;
   if (m.Kp > 0.0) {
@@ -86,6 +77,18 @@ double nextVolume(const Bracket& b, double V, double newton, double& lastStep) {
   return next;
 }
 
+// True when the Newton step from V needs no check: it is below a few units
+// in the last place, or the error left after it is. The slopes are those of
+// the exact exponents while the pressure holds single-precision ones, so the
+// steps shrink at least linearly, by about step / last each time (faster,
+// quadratically, while they are large): the error left is at most about
+// step^2 / last.
+bool newtonHasConverged(double step, double lastNewtonStep, double V) {
+  if (step <= kStepUlps * kEpsilon * V) return true;
+  if (lastNewtonStep == kInfinity) return false;
+  return step < lastNewtonStep && step * (step / lastNewtonStep) <= 0.01 * kEpsilon * V;
+}
+
 bool refineVolume(const EosModel& m, double P, double V, double& out) {
   Bracket b;
   if (P > 0.0) {
@@ -96,9 +99,10 @@ bool refineVolume(const EosModel& m, double P, double V, double& out) {
     b.loOnBranch = true;
   }
   double lastStep = kInfinity;
+  double lastNewtonStep = kInfinity;  // the last move, when it was a Newton step
   for (int i = 0; i < kMaxIterations; ++i) {
     const double p = pressureAtVolume(m, V);
-    const double s = pressureSlope(m, V, p);
+    const double s = pressureSlope(m, V);
     const bool onBranch = std::isfinite(p) && std::isfinite(s) && s < 0.0;
     double newton = std::numeric_limits<double>::quiet_NaN();
     if (onBranch) {
@@ -108,7 +112,7 @@ bool refineVolume(const EosModel& m, double P, double V, double& out) {
         return true;
       }
       newton = V - r / s;
-      if (std::fabs(newton - V) <= kStepUlps * kEpsilon * V && newton > b.lo && newton < b.hi) {
+      if (newtonHasConverged(std::fabs(newton - V), lastNewtonStep, V) && newton > b.lo && newton < b.hi) {
         out = newton;
         return true;
       }
@@ -131,29 +135,41 @@ bool refineVolume(const EosModel& m, double P, double V, double& out) {
       out = b.lo + 0.5 * (b.hi - b.lo);
       return true;
     }
-    V = nextVolume(b, V, newton, lastStep);
+    const double next = nextVolume(b, V, newton, lastStep);
+    lastNewtonStep = next == newton ? std::fabs(newton - V) : kInfinity;
+    V = next;
     if (!(V > 0.0) || !std::isfinite(V)) return false;
   }
   return false;
 }
 
+// The Murnaghan closed form Vo (1 + Kp P/Ko)^(-1/Kp), good to a unit or two
+// in the last place (the console's volume, bit for bit; Vo at P = 0). Beyond
+// P = -Ko/Kp (the asymptote in tension, or the maximum for Kp < 0) no volume
+// has the pressure; a Vo or P that is not a finite number gives none either.
+bool murnaghanVolume(const EosModel& m, double P, double& V) {
+  if (!(m.Ko > 0.0 && m.Ko < kInfinity) || m.Kp == 0.0) return false;
+  const double t = m.Kp * P / m.Ko + 1.0;
+  if (!(t > 0.0)) return false;
+  const double closed = std::pow(t, -(1.0 / m.Kp)) * m.Vo;
+  if (!(closed > 0.0 && closed < kInfinity)) return false;
+  V = closed;
+  return true;
+}
+
 }  // namespace
 
 bool solveVolume(const EosModel& m, double P, double& V) {
+  if (m.type != kBirchMurnaghan && m.type != kVinet && m.type != kNaturalStrain) {
+    return murnaghanVolume(m, P, V);
+  }
   if (!std::isfinite(P) || !(m.Vo > 0.0) || !std::isfinite(m.Vo)) return false;
-  // A model with a value at Vo has P(Vo) = 0 exactly.
-  if (pressureAtVolume(m, m.Vo) != 0.0) return false;
+  // The branch through Vo is where P falls as V grows: none when K(Vo) = Ko
+  // is not positive. A model with a value at Vo has P(Vo) = 0 exactly.
+  if (!(m.Ko > 0.0) || pressureAtVolume(m, m.Vo) != 0.0) return false;
   if (P == 0.0) {
     V = m.Vo;
     return true;
-  }
-  // The branch through Vo is where P falls as V grows: none when K(Vo) = Ko
-  // is not positive.
-  if (!(m.Ko > 0.0)) return false;
-  if (m.type != kBirchMurnaghan && m.type != kVinet && m.type != kNaturalStrain) {
-    // Murnaghan: beyond P = -Ko/Kp (the asymptote in tension, or the maximum
-    // for Kp < 0) no volume has the pressure.
-    if (!(m.Kp * P / m.Ko + 1.0 > 0.0)) return false;
   }
   return refineVolume(m, P, firstGuess(m, P), V);
 }

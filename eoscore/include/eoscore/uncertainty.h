@@ -40,11 +40,13 @@ struct Uncertain {
 // maximum (compression) or minimum (tension), when the model has no value
 // there (Vo not positive, Ko not positive, a pressure that is not a number at
 // Vo or on the way), or when P is not finite. Volume-like for cell-edge
-// models; the model is taken as given (implied values not applied).
-// Safeguarded Newton steps from the Murnaghan volume of the model's Ko and
-// Kp: typically 3 to 6 evaluations of the pressure and its slope, about 60
-// when it has to establish that no volume exists; at most 200. Pure;
-// thread-safe.
+// models; the model is taken as given (implied values not applied). A
+// Murnaghan model (and any type outside 1-4) gives its closed form, the
+// console's volume bit for bit. The others take safeguarded Newton steps from
+// the Murnaghan volume of the model's Ko and Kp: 2 to 6 evaluations of the
+// pressure and its slope from 0 to 1.5 Ko (about half the time of the
+// console's search), about 60 when it has to establish that no volume
+// exists, at most 200. Pure; thread-safe.
 bool solveVolume(const EosModel& m, double P, double& V);
 
 // The ESD of parameter `slot` (0 Vo, 1 Ko, 2 Kp, 3 Kpp): the refined ones
