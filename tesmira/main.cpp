@@ -2,11 +2,18 @@
 #include <QApplication>
 
 #include <iostream>
+#include <string_view>
+#include <vector>
 
+#include "arguments.h"
 #include "calculator.h"
 #include "qt_dialog.h"
 
 int main(int argc, char* argv[]) {
+  // The arguments are read before Qt takes any, so that --help needs no display.
+  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  const int status = tesmira::readArguments(arguments, std::cout, std::cerr);
+  if (status >= 0) return status;
   QApplication application(argc, argv);
   const auto build = [](const tesmira::DialogTemplate& dialogTemplate) {
     return std::unique_ptr<tesmira::Dialog>(tesmira::buildQtDialog(dialogTemplate));

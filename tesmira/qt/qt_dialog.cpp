@@ -100,6 +100,23 @@ void QtDialog::userChanged(int id) {
   handler(id);
 }
 
+// A keystroke in an edit field recalculates at once, but the field keeps the
+// text as typed: what its handler writes into it waits for the end of its
+// editing, so that typing goes on from what the user sees.
+void QtDialog::userTyped(int id) {
+  if (pendingId_ == id) pendingId_ = kNoId;
+  typingId_ = id;
+  userChanged(id);
+  typingId_ = kNoId;
+}
+
+// Return, or the focus leaving the field: the field shows its display form.
+void QtDialog::editingEnded(int id) {
+  if (pendingId_ != id) return;
+  pendingId_ = kNoId;
+  showText(id, pendingText_);
+}
+
 QWidget* QtDialog::makePushButton(const ControlTemplate& t) {
   QDialog* window = window_.get();
   auto* button = new QPushButton(toQString(t.text), window);
@@ -119,7 +136,8 @@ QWidget* QtDialog::makeEditField(const ControlTemplate& t) {
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
   const int id = t.id;
   // textEdited comes from the user's edits only, never from setText.
-  QObject::connect(edit, &QLineEdit::textEdited, window_.get(), [this, id] { userChanged(id); });
+  QObject::connect(edit, &QLineEdit::textEdited, window_.get(), [this, id] { userTyped(id); });
+  QObject::connect(edit, &QLineEdit::editingFinished, window_.get(), [this, id] { editingEnded(id); });
   return edit;
 }
 
@@ -232,18 +250,28 @@ std::string QtDialog::text(int id) const {
 }
 
 void QtDialog::setText(int id, std::string_view text) {
+  if (id == typingId_) {
+    pendingId_ = id;
+    pendingText_ = toQString(text);
+    return;
+  }
+  if (id == pendingId_) pendingId_ = kNoId;  // a later text replaces the waiting one
+  showText(id, toQString(text));
+}
+
+void QtDialog::showText(int id, const QString& text) {
   QWidget* widget = control(id);
   if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
     // The cursor keeps its character position, so typing can go on.
     const int cursor = edit->cursorPosition();
-    edit->setText(toQString(text));
+    edit->setText(text);
     edit->setCursorPosition(std::min(cursor, static_cast<int>(edit->text().size())));
   } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-    label->setText(toQString(text));
+    label->setText(text);
   } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-    button->setText(toQString(text));
+    button->setText(text);
   } else if (auto* box = qobject_cast<QGroupBox*>(widget)) {
-    box->setTitle(toQString(text));
+    box->setTitle(text);
   }
 }
 

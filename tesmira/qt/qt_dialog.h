@@ -4,6 +4,8 @@
 #include <map>
 #include <memory>
 
+#include <QString>
+
 #include "dialog.h"
 #include "dialog_template.h"
 
@@ -41,6 +43,9 @@ class QtDialog : public Dialog {
   QWidget* makeRadioButton(const ControlTemplate& t);
   bool addUpDown(const ControlTemplate& t, double unitX, double unitY);
   void userChanged(int id);
+  void userTyped(int id);
+  void editingEnded(int id);
+  void showText(int id, const QString& text);
   void step(int upDownId, int delta);
 
   struct UpDown {
@@ -56,6 +61,11 @@ class QtDialog : public Dialog {
   std::map<int, UpDown> upDowns_;
   QWidget* lastControl_ = nullptr;  // the one an up-down control attaches to
   int lastControlId_ = kNoId;
+  // The edit field whose keystroke is being handled, and the display form its
+  // handler gave it, shown only when its editing ends.
+  int typingId_ = kNoId;
+  int pendingId_ = kNoId;
+  QString pendingText_;
 };
 
 // Builds the window from a template; null when a control cannot be made

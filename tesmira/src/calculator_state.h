@@ -2,6 +2,7 @@
 #pragma once
 
 #include <eoscore/eoscore.h>
+#include <eoscore/volume_search.h>
 
 namespace tesmira {
 
@@ -11,6 +12,10 @@ struct CalculatorState {
   eoscore::EosModel eos{eoscore::kBirchMurnaghan, 3, 0, 10.0, 100.0, 4.0, 0.0};
   // Width in characters of every shown result, 1 to 8.
   int precision = 7;
+  // The pressures of the volume searches' stepping phase for the current
+  // model, so that typing a pressure digit by digit does not evaluate the
+  // same trial volumes again.
+  eoscore::VolumeSearchCache volumeCache;
 };
 
 }  // namespace tesmira

@@ -31,6 +31,15 @@ void showPressureVolumeAndModuli(Dialog& dialog, const CalculatorState& state, d
   showValue(dialog, eoscore::bulkModulusDerivativeAtVolume(state.eos, V), n, kBulkModulusDerivativeField);
 }
 
+// A pressure that no volume has: the Volume field says so and the quantities
+// that follow from a volume are emptied; the Pressure field keeps its text.
+void showNoVolume(Dialog& dialog) {
+  dialog.setText(kVolumeField, "no volume");
+  for (int id : {kVolumeRatioField, kStrainField, kNormalisedPressureField, kBulkModulusField,
+                 kBulkModulusDerivativeField})
+    dialog.setText(id, "");
+}
+
 }  // namespace
 
 void pressureVolumeChanged(Dialog& dialog, CalculatorState& state, int id) {
@@ -40,7 +49,10 @@ void pressureVolumeChanged(Dialog& dialog, CalculatorState& state, int id) {
   double V = typed;
   if (id == kPressureField) {
     // The Pressure field keeps the text as typed.
-    V = eoscore::volumeAtPressure(state.eos, typed);
+    if (!eoscore::findVolumeAtPressure(state.eos, typed, V, state.volumeCache)) {
+      showNoVolume(dialog);
+      return;
+    }
     showValue(dialog, V, n, kVolumeField);
     showValue(dialog, V / state.eos.Vo, n, kVolumeRatioField);
   } else {

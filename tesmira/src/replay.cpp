@@ -2,12 +2,14 @@
 #include "replay.h"
 
 #include <charconv>
+#include <cstring>
 #include <istream>
 #include <ostream>
 #include <string>
 
 #include "calculator.h"
 #include "control_ids.h"
+#include "descriptor_output.h"
 
 namespace tesmira {
 
@@ -72,6 +74,16 @@ int runReplay(std::istream& in, std::ostream& out, std::ostream& errors) {
     return std::unique_ptr<Dialog>(std::move(dialog));
   };
   return runCalculator(calculatorTemplateText(), build, errors);
+}
+
+int runReplayProgram(std::istream& in, int outputDescriptor, std::ostream& errors) {
+  DescriptorOutput buffer(outputDescriptor);
+  std::ostream out(&buffer);
+  const int status = runReplay(in, out, errors);
+  out.flush();
+  if (buffer.error() == 0) return status;
+  errors << "tesmira-replay: write error: " << std::strerror(buffer.error()) << '\n';
+  return 1;
 }
 
 }  // namespace tesmira

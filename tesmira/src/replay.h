@@ -19,4 +19,10 @@ void replayAction(std::string_view line, MemoryDialog& dialog, std::ostream& out
 // the input (which presses Exit as well); returns the exit status.
 int runReplay(std::istream& in, std::ostream& out, std::ostream& errors);
 
+// The replay program: runReplay with its output written to the file
+// descriptor. When any of that output could not be written it says
+// "tesmira-replay: write error: " and the system's reason on `errors` at the
+// end, and returns 1.
+int runReplayProgram(std::istream& in, int outputDescriptor, std::ostream& errors);
+
 }  // namespace tesmira

@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QtTest/QTest>
 
+#include <cstring>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -107,15 +108,53 @@ TEST_F(Window, StartsWithTheInitialValuesAndTheImpliedFieldGrayed) {
   EXPECT_EQ(field(kPrecisionField)->text(), "7");
 }
 
-TEST_F(Window, ATypedVolumeUpdatesTheOtherFieldsAtEveryKey) {
+// The window with the field being typed in shown as typed, for comparing
+// with the in-memory dialog, which rewrites it at once.
+std::string withText(std::string shownFields, int id, const std::string& text) {
+  const std::string start = std::to_string(id) + " E \"";
+  const std::size_t at = shownFields.find(start) + start.size();
+  return shownFields.replace(at, shownFields.find('"', at) - at, text);
+}
+
+// Every key recalculates the other fields from the text as typed, and the
+// field being typed in keeps that text until its editing ends: Return, or
+// the focus leaving it. Then it shows its display form, the cursor where it
+// was.
+TEST_F(Window, ATypedVolumeIsRewrittenWhenItsEditingEnds) {
   retype(kVolumeField, "9");
   memory.typeText(kVolumeField, "9");
-  EXPECT_EQ(field(kVolumeField)->text(), "9.00000");
-  EXPECT_EQ(field(kVolumeField)->cursorPosition(), 1);  // typing goes on after the 9
+  EXPECT_EQ(field(kVolumeField)->text(), "9");
+  EXPECT_EQ(shown(), withText(memoryShown(), kVolumeField, "9"));
+  QString pressureOf99;
+  for (const char* typed : {"99", "99.", "99.5"}) {
+    QTest::keyClick(field(kVolumeField), typed[std::strlen(typed) - 1]);
+    memory.typeText(kVolumeField, typed);
+    EXPECT_EQ(field(kVolumeField)->text(), typed);
+    EXPECT_EQ(shown(), withText(memoryShown(), kVolumeField, typed)) << typed;
+    if (std::strcmp(typed, "99") == 0) pressureOf99 = field(kPressureField)->text();
+  }
+  // The pressure is that of V = 99.5, not of 99.
+  EXPECT_EQ(field(kPressureField)->text().toStdString(), memory.text(kPressureField));
+  EXPECT_NE(field(kPressureField)->text(), pressureOf99);
+  QTest::keyClick(field(kVolumeField), Qt::Key_Return);
+  EXPECT_EQ(field(kVolumeField)->text(), "99.5000");
+  EXPECT_EQ(field(kVolumeField)->cursorPosition(), 4);  // after the 5
   EXPECT_EQ(shown(), memoryShown());
+  // V/Vo, typed and then left for the Pressure field.
+  retype(kVolumeRatioField, "0.9");
+  memory.typeText(kVolumeRatioField, "0.9");
+  EXPECT_EQ(shown(), withText(memoryShown(), kVolumeRatioField, "0.9"));
+  field(kPressureField)->setFocus();
+  EXPECT_EQ(field(kVolumeRatioField)->text(), "0.90000");
+  EXPECT_EQ(shown(), memoryShown());
+}
+
+// A typed pressure stays as typed, also when its editing ends.
+TEST_F(Window, ATypedPressureKeepsItsText) {
   retype(kPressureField, "12");
   memory.typeText(kPressureField, "1");
   memory.typeText(kPressureField, "12");
+  QTest::keyClick(field(kPressureField), Qt::Key_Return);
   EXPECT_EQ(field(kPressureField)->text(), "12");
   EXPECT_EQ(shown(), memoryShown());
 }
@@ -168,6 +207,7 @@ TEST_F(Window, EscapeEndsTheDialog) {
 
 TEST_F(Window, LeavesAPictureOfTheDialog) {
   retype(kVolumeField, "9");
+  QTest::keyClick(field(kVolumeField), Qt::Key_Return);
   const QImage picture = window->window()->grab().toImage();
   ASSERT_FALSE(picture.isNull());
   EXPECT_TRUE(picture.save(TESMIRA_PICTURE_PATH));
