@@ -34,6 +34,19 @@ void flushLog(Workspace& ws) {
   if (ws.logFile.is_open() && !ws.logFile.flush()) abandonLog(ws);
 }
 
+// A question is a statement that ends on $: the answer is typed after it.
+bool isQuestion(std::string_view layout) {
+  const std::size_t end = layout.find_last_not_of(' ');
+  return end != std::string_view::npos && end >= 1 && layout.substr(end - 1, 2) == "$)";
+}
+
+// Before a question the log is written out, so that a log file that cannot
+// take its text is said before the question rather than between the question
+// and its answer.
+void beforeQuestion(Workspace& ws, std::string_view layout) {
+  if (isQuestion(layout)) flushLog(ws);
+}
+
 // The session's end: the log file closed with everything written, the
 // console written out, and status 1 with the system's reason on standard
 // error when any console output was lost.
@@ -56,11 +69,13 @@ void flushLog(Workspace& ws) {
 void setSessionEnd(SessionEnd end) { sessionEnd = end; }
 
 void say(Workspace& ws, std::string_view layout, std::initializer_list<layout::Value> values) {
+  beforeQuestion(ws, layout);
   layout::write(*ws.console, layout, values);
   noteConsoleFailure(ws);
 }
 
 void say(Workspace& ws, std::string_view layout, std::span<const layout::Value> values) {
+  beforeQuestion(ws, layout);
   layout::write(*ws.console, layout, values);
   noteConsoleFailure(ws);
 }
