@@ -1,7 +1,7 @@
-// The console report of Google Benchmark, followed by each benchmark's time
-// as a ratio to the first benchmark of its group, all measured in the same
-// run. A benchmark named "group:variant" belongs to the group; the first
-// variant registered is the one the others are compared with.
+// The console report of Google Benchmark, followed by the times of the
+// benchmarks of each group as ratios, all measured in the same run. A
+// benchmark named "group:variant" belongs to the group; each variant is
+// compared with every variant registered before it.
 #pragma once
 
 #include <algorithm>
@@ -46,13 +46,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void Finalize() override {
     ConsoleReporter::Finalize();
     if (order_.empty()) return;
-    std::printf("\nRatios in this run (median time per iteration, each to the first of its group):\n");
+    std::printf("\nRatios in this run (median time per iteration):\n");
     for (const std::string& group : order_) {
       const auto& variants = groups_[group];
-      const double base = variants.front().time();
       for (std::size_t k = 1; k < variants.size(); ++k) {
-        std::printf("  %-40s %-10s / %-10s = %6.3f  (%.4g s / %.4g s)\n", group.c_str(), variants[k].name.c_str(),
-                    variants.front().name.c_str(), variants[k].time() / base, variants[k].time(), base);
+        for (std::size_t j = 0; j < k; ++j) {
+          const Variant& a = variants[k];
+          const Variant& b = variants[j];
+          std::printf("  %-40s %-10s / %-10s = %6.3f  (%.4g s / %.4g s)\n", group.c_str(), a.name.c_str(),
+                      b.name.c_str(), a.time() / b.time(), a.time(), b.time());
+        }
       }
     }
   }
@@ -76,13 +79,20 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::vector<std::string> order_;
 };
 
-// Runs the registered benchmarks with the ratio report.
-inline int runWithRatios(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+// Runs the registered benchmarks with the ratio report (after
+// benchmark::Initialize).
+inline void runWithRatioReport() {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+}
+
+// Reads the benchmark arguments and runs the registered benchmarks with the
+// ratio report.
+inline int runWithRatios(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  runWithRatioReport();
   return 0;
 }
 

@@ -1,18 +1,30 @@
-// A whole scripted talvor session measured as a process: READ of 100 rows,
-// INPUT of a third-order Birch-Murnaghan model, LOG, FIT refining Vo, Ko and
-// Kp with weights from both sigmas, PVCAL of 1001 lines, EXIT. The typed
-// answers are session_input.txt beside this file; each run starts the
-// program afresh in a folder that holds only the data file.
+// Whole talvor sessions measured as processes, next to a trivial C++
+// program's start-up and, when one is named, next to another talvor binary
+// (the reference). Each iteration runs the trivial program, the reference and
+// talvor one after the other, so that the ratios (medians over the
+// iterations) compare runs made under the same load:
+//   start-up         EXIT only;
+//   fit              READ of 100 rows, INPUT of a third-order Birch-Murnaghan
+//                    model, LOG, FIT refining Vo, Ko and Kp with weights from
+//                    both sigmas, EXIT;
+//   scripted session the same, then PVCAL of 1001 lines, then EXIT.
+// The typed answers are the *_input.txt files beside this one; every run
+// starts the program afresh in a folder that holds only the data file.
+//
+//   session-bench [benchmark options] [--reference=PATH-TO-ANOTHER-TALVOR]
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -21,21 +33,31 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kSessionDir = SESSION_DIR;
-const char* const kProgram = TALVOR_PROGRAM;
 
-// Runs talvor once with the session's answers as its keyboard; its console
-// and log go to /dev/null. Returns its exit status, or -1 when it could not run.
-int runSession() {
+struct Scenario {
+  const char* name;
+  const char* input;
+  int tableLines;  // lines the PVCAL table must hold; 0: no table
+};
+
+const Scenario kScenarios[] = {
+    {"start-up (EXIT only)", "exit_input.txt", 0},
+    {"fit (READ, INPUT, LOG, FIT, EXIT)", "fit_input.txt", 0},
+    {"scripted session (fit, PVCAL 1001 lines)", "session_input.txt", 1001},
+};
+
+// Runs a program once with the answers as its keyboard; its console and its
+// standard error go to /dev/null. Returns its exit status, or -1 when it could not run.
+int runOnce(const std::string& program, const std::string& input) {
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
-  const std::string input = (kSessionDir / "session_input.txt").string();
   posix_spawn_file_actions_addopen(&files, 0, input.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
-  char* argv[] = {const_cast<char*>(kProgram), nullptr};
+  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
   char* envp[] = {nullptr};
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, kProgram, &files, nullptr, argv, envp);
+  const int spawned = posix_spawn(&pid, program.c_str(), &files, nullptr, argv, envp);
   posix_spawn_file_actions_destroy(&files);
   if (spawned != 0) return -1;
   int status = 0;
@@ -50,31 +72,80 @@ int lineCount(const fs::path& file) {
   return lines;
 }
 
-void talvorSession(benchmark::State& state) {
-  const fs::path folder = fs::temp_directory_path() / ("talvor-session-bench-" + std::to_string(getpid()));
-  fs::create_directories(folder);
-  fs::copy_file(kSessionDir / "pv100.dat", folder / "pv100.dat", fs::copy_options::overwrite_existing);
-  fs::current_path(folder);
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n == 0 ? 0.0 : n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+// Seconds from the program's start to its exit, or a negative number when it
+// did not end with status 0. The files of the last run are removed first
+// (PVCAL creates its table as a new file).
+double timedRun(const std::string& program, const std::string& input) {
+  fs::remove("table.txt");
+  fs::remove("session.log");
+  const auto start = std::chrono::steady_clock::now();
+  const int status = runOnce(program, input);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return status == 0 ? seconds : -1.0;
+}
+
+// The benchmark's time is talvor's; the counters give the medians of each
+// program and talvor's as ratios to the others.
+void session(benchmark::State& state, const Scenario& scenario, const std::string& reference) {
+  const std::string input = (kSessionDir / scenario.input).string();
+  std::vector<double> trivial, talvor, other;
   for (auto _ : state) {
-    // PVCAL creates its table as a new file, so the last run's files go first.
-    fs::remove(folder / "table.txt");
-    fs::remove(folder / "session.log");
-    if (runSession() != 0) {
-      state.SkipWithError("talvor did not end the session with status 0");
-      break;
+    trivial.push_back(timedRun(TRIVIAL_PROGRAM, input));
+    if (!reference.empty()) other.push_back(timedRun(reference, input));
+    talvor.push_back(timedRun(TALVOR_PROGRAM, input));
+    state.SetIterationTime(talvor.back());
+    if (trivial.back() < 0 || talvor.back() < 0 || (!other.empty() && other.back() < 0)) {
+      state.SkipWithError("a program did not end with status 0");
+      return;
     }
   }
-  const int tableLines = lineCount(folder / "table.txt");
-  const int logLines = lineCount(folder / "session.log");
-  state.counters["table_lines"] = tableLines;
-  state.counters["log_lines"] = logLines;
-  if (tableLines != 1001) state.SkipWithError("the PVCAL table does not hold 1001 lines");
-  fs::current_path(kSessionDir);
-  fs::remove_all(folder);
+  state.counters["trivial_ms"] = 1e3 * median(trivial);
+  state.counters["talvor_ms"] = 1e3 * median(talvor);
+  state.counters["per_trivial"] = median(talvor) / median(trivial);
+  if (!reference.empty()) {
+    state.counters["reference_ms"] = 1e3 * median(other);
+    state.counters["per_reference"] = median(talvor) / median(other);
+  }
+  if (scenario.tableLines > 0 && lineCount("table.txt") != scenario.tableLines)
+    state.SkipWithError("the PVCAL table does not hold its lines");
+}
+
+void registerAll(const std::string& reference) {
+  for (const Scenario& scenario : kScenarios) {
+    benchmark::RegisterBenchmark(scenario.name, [&scenario, reference](benchmark::State& state) {
+      session(state, scenario, reference);
+    })->Unit(benchmark::kMillisecond)->UseManualTime();
+  }
 }
 
 }  // namespace
 
-BENCHMARK(talvorSession)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  std::string reference;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg.starts_with("--reference=")) {
+      reference = fs::absolute(arg.substr(12)).string();
+    } else {
+      std::fprintf(stderr, "session-bench: unknown argument %s\n", argv[i]);
+      return 2;
+    }
+  }
+  const fs::path folder = fs::temp_directory_path() / ("talvor-session-bench-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  fs::copy_file(kSessionDir / "pv100.dat", folder / "pv100.dat", fs::copy_options::overwrite_existing);
+  fs::current_path(folder);
+  registerAll(reference);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  fs::current_path(kSessionDir);
+  fs::remove_all(folder);
+  return 0;
+}
