@@ -94,6 +94,9 @@ std::vector<eoscore::EosModel> derivativeModels() {
   return models;
 }
 
+const char* const kModelNames[] = {"Murnaghan", "Birch-Murnaghan 3", "Birch-Murnaghan 4",
+                                   "Vinet",     "Natural Strain 3",  "Natural Strain 4"};
+
 constexpr int kVolumes = 64;
 
 double volumeAt(int i) { return 74.7 * (1.0 - 0.3 * i / kVolumes); }
@@ -110,6 +113,7 @@ void BM_PressureThenDerivatives(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(state.iterations() * kVolumes);
+  state.SetLabel(kModelNames[state.range(0)]);
 }
 BENCHMARK(BM_PressureThenDerivatives)->DenseRange(0, 5);
 
@@ -123,6 +127,7 @@ void BM_PressureAndDerivatives(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(state.iterations() * kVolumes);
+  state.SetLabel(kModelNames[state.range(0)]);
 }
 BENCHMARK(BM_PressureAndDerivatives)->DenseRange(0, 5);
 

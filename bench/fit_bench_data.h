@@ -90,7 +90,8 @@ class Discard : public std::streambuf {
   std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
 };
 
-// A Workspace with the points loaded (at most 100), console and log dropped.
+// A Workspace with the points loaded (at most 100), console and log dropped
+// (or both sent to `capture`).
 struct Console {
   EmptyLines lines;
   Discard discard;
@@ -99,12 +100,12 @@ struct Console {
   talvor::Workspace ws;
 };
 
-inline std::unique_ptr<Console> consoleWorkspace(const Points& points) {
+inline std::unique_ptr<Console> consoleWorkspace(const Points& points, std::ostream* capture = nullptr) {
   auto c = std::make_unique<Console>();
   talvor::Workspace& ws = c->ws;
   ws.keyboard = &c->keyboard;
-  ws.console = &c->out;
-  ws.errors = &c->out;
+  ws.console = capture != nullptr ? capture : &c->out;
+  ws.errors = ws.console;
   ws.count = static_cast<int>(points.P.size());
   for (int i = 0; i < ws.count; ++i) {
     ws.P[i] = points.P[static_cast<std::size_t>(i)];

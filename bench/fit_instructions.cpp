@@ -4,6 +4,7 @@
 // (bench/fit_ratios.sh runs it and prints the ratios). Without valgrind it
 // just runs the paths.
 #include <cstdio>
+#include <sstream>
 
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
@@ -40,10 +41,24 @@ double fitWithReport(talvor::Workspace& ws) {
   return ws.eos.Vo;
 }
 
+// The console and log text of one fit with its report, by either path.
+std::string reportText(const fit_bench::Points& points, bool reference) {
+  std::ostringstream text;
+  auto console = fit_bench::consoleWorkspace(points, &text);
+  if (reference) referenceFit(console->ws, true);
+  else fitWithReport(console->ws);
+  return text.str();
+}
+
 }  // namespace
 
 int main() {
   const fit_bench::Points points = fit_bench::sessionPoints();
+  // The two paths must print the same report, byte for byte.
+  if (reportText(points, true) != reportText(points, false)) {
+    std::fprintf(stderr, "fit-instructions: the two paths print different reports\n");
+    return 1;
+  }
   auto console = fit_bench::consoleWorkspace(points);
   talvor::Workspace& ws = console->ws;
   // Once each before counting, so that first-call costs (symbol binding,

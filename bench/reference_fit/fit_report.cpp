@@ -1,5 +1,6 @@
-// The fit report: cycle tables, the no-convergence warning and the final
-// report with residuals, statistics and matrices.
+// The fit report as it was before the engine moved into eoscore, printing
+// through the layout engine's old path: cycle tables, the no-convergence
+// warning and the final report with residuals, statistics and matrices.
 #include "fit_report.h"
 
 #include <cmath>
@@ -10,6 +11,8 @@
 #include <layout/layout.h>
 
 #include "console.h"
+#include "layout_reference/layout_reference.h"
+#include "reference_console.h"
 #include "single_precision.h"
 
 namespace talvor::reference {
@@ -31,8 +34,8 @@ constexpr const char* kTableTitles = "' PARA REF',9X,' NEW',12X,'SHIFT',12X,'E.S
 
 // Console first, then the log.
 void toBoth(Workspace& ws, std::string_view layoutText, std::span<const layout::Value> values) {
-  say(ws, layoutText, values);
-  toLog(ws, layoutText, values);
+  reference::say(ws, layoutText, values);
+  reference::toLog(ws, layoutText, values);
 }
 
 struct ShownSlot {
@@ -55,9 +58,11 @@ std::string parameterLine(const Workspace& ws, const FitWork& fw, int k, bool to
   const ShownSlot s = shownSlot(ws, fw, k);
   const std::string& label = ws.paramNames[k];
   if (tooLargeAllowed && fw.slotEsd[k] > kLargestShownEsd) {
-    return layout::format(kTooLargeLine, {label, ws.refine[k], s.value, s.shift, s.ratio});
+    const layout::Value values[] = {label, ws.refine[k], s.value, s.shift, s.ratio};
+    return layout_reference::format(kTooLargeLine, values);
   }
-  return layout::format(kPlainLine, {label, ws.refine[k], s.value, s.shift, s.esd, s.ratio});
+  const layout::Value values[] = {label, ws.refine[k], s.value, s.shift, s.esd, s.ratio};
+  return layout_reference::format(kPlainLine, values);
 }
 
 const char* esdNote(const Workspace& ws, const FitWork& fw) {
@@ -66,7 +71,7 @@ const char* esdNote(const Workspace& ws, const FitWork& fw) {
 }
 
 void pause(Workspace& ws) {
-  say(ws, "(/,50X,' INPUT <CR> TO CONTINUE',$)");
+  reference::say(ws, "(/,50X,' INPUT <CR> TO CONTINUE',$)");
   int unused = 0;
   ask(ws, "(Q)", {unused});
 }
@@ -74,18 +79,18 @@ void pause(Workspace& ws) {
 }  // namespace
 
 void writeCycleHeading(Workspace& ws, const FitWork& fw) {
-  toLog(ws, std::string("(/,'   RESULTS FROM CYCLE ',I2,/,") + kTableTitles, {fw.cycle});
+  reference::toLog(ws, std::string("(/,'   RESULTS FROM CYCLE ',I2,/,") + kTableTitles, {fw.cycle});
 }
 
 void writeCycleLines(Workspace& ws, const FitWork& fw) {
   for (int k = 0; k < fw.nShown; ++k) logStream(ws) << parameterLine(ws, fw, k, true);
-  toLog(ws, esdNote(ws, fw));
+  reference::toLog(ws, esdNote(ws, fw));
 }
 
 void reportNoConvergence(Workspace& ws) {
   const char* warning = "(/,/,' ****WARNING****NO CONVERGENCE AFTER ',I2,' REFINEMENT CYCLES')";
-  say(ws, warning, {kMaxCycles});
-  toLog(ws, warning, {kMaxCycles});
+  reference::say(ws, warning, {kMaxCycles});
+  reference::toLog(ws, warning, {kMaxCycles});
 }
 
 namespace {
@@ -106,15 +111,15 @@ void writeResidualLine(Workspace& ws, int i) {
     double unusedEsd = 0.0;
     eoscore::convertLinearValue(ws.V[i], 0.0, false, shown, unusedEsd);
   }
-  say(ws, layoutText, {shown, ws.P[i], ws.Pcalc[i], delP, w});
-  toLog(ws, layoutText, {ws.V[i], ws.P[i], ws.Pcalc[i], delP, w});
+  reference::say(ws, layoutText, {shown, ws.P[i], ws.Pcalc[i], delP, w});
+  reference::toLog(ws, layoutText, {ws.V[i], ws.P[i], ws.Pcalc[i], delP, w});
 }
 
 void writeResidualTable(Workspace& ws) {
   const char* volumeHeading = "(/,7X,'Vobs',8X,'Pobs',8X,'Pcalc',7X,'delP',10X,'WT')";
   const char* edgeHeading = "(/,7X,'Aobs',8X,'Pobs',8X,'Pcalc',7X,'delP',10X,'WT')";
-  say(ws, ws.eos.linear == 1 ? edgeHeading : volumeHeading);
-  toLog(ws, volumeHeading);
+  reference::say(ws, ws.eos.linear == 1 ? edgeHeading : volumeHeading);
+  reference::toLog(ws, volumeHeading);
   int sincePause = 0;
   for (int i = 0; i < ws.count; ++i) {
     writeResidualLine(ws, i);
@@ -201,9 +206,9 @@ void writeMatrices(Workspace& ws, const FitWork& fw, double weightedChi2) {
 }  // namespace
 
 void writeFinalReport(Workspace& ws, const FitWork& fw) {
-  say(ws, std::string("(/,20X,'RESULTS AFTER FINAL REFINEMENT CYCLE',/,") + kTableTitles);
+  reference::say(ws, std::string("(/,20X,'RESULTS AFTER FINAL REFINEMENT CYCLE',/,") + kTableTitles);
   for (int k = 0; k < fw.nShown; ++k) *ws.console << parameterLine(ws, fw, k, false);
-  say(ws, esdNote(ws, fw));
+  reference::say(ws, esdNote(ws, fw));
   pause(ws);
   writeResidualTable(ws);
   const FitStatistics s = statistics(ws, fw);

@@ -11,6 +11,7 @@
 
 #include "choleski.h"
 #include "console.h"
+#include "reference_console.h"
 #include "fit_report.h"
 
 namespace talvor::reference {
@@ -96,8 +97,8 @@ void reportWeightFailure(Workspace& ws, WeightFailure failure, int point) {
                    "' *****  LEAST-SQUARES CANNOT BE EXECUTED')";
       break;
   }
-  toLog(ws, layoutText, {point});
-  say(ws, layoutText, {point});
+  reference::toLog(ws, layoutText, {point});
+  reference::say(ws, layoutText, {point});
 }
 
 // Model pressures, weights and the weighted normal equations at the
@@ -181,8 +182,8 @@ bool runCycle(Workspace& ws, FitWork& fw, bool report) {
   }
   const CholeskiResult inverted = choleski(fw.normal, fw.nRefined);
   if (inverted != CholeskiResult::Inverted) {
-    if (inverted == CholeskiResult::NegativePivot) say(ws, "(1X,'NEGATIVE SQUARE ROOT')");
-    say(ws, "(' ****ERROR FROM SUBROUTINE CHOLESKI ')");
+    if (inverted == CholeskiResult::NegativePivot) reference::say(ws, "(1X,'NEGATIVE SQUARE ROOT')");
+    reference::say(ws, "(' ****ERROR FROM SUBROUTINE CHOLESKI ')");
     return false;
   }
   shiftAndEstimate(ws, fw);
