@@ -26,6 +26,15 @@ inline constexpr double kExponentTolerance = 1e-7;
 // Agreement of the Simpson integral with a closed form.
 inline constexpr double kIntegralTolerance = 1e-7;
 
+// Every type with every order the programs offer it.
+struct TypeOrder {
+  int type;
+  int order;
+};
+inline constexpr TypeOrder kEveryTypeOrder[] = {
+    {kMurnaghan, 3}, {kBirchMurnaghan, 2}, {kBirchMurnaghan, 3}, {kBirchMurnaghan, 4}, {kVinet, 2},
+    {kVinet, 3},     {kNaturalStrain, 2},  {kNaturalStrain, 3},  {kNaturalStrain, 4}};
+
 // |a - b| / max(|a|, |b|), 0 when both are 0.
 inline double relativeDifference(double a, double b) {
   const double scale = std::max(std::fabs(a), std::fabs(b));

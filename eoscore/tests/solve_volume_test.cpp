@@ -61,13 +61,8 @@ EosModel randomModel(std::mt19937_64& rng, int type, int order) {
   return m;
 }
 
-struct TypeOrder {
-  int type;
-  int order;
-};
-constexpr TypeOrder kTypeOrders[] = {{kMurnaghan, 3},      {kBirchMurnaghan, 2}, {kBirchMurnaghan, 3},
-                                     {kBirchMurnaghan, 4}, {kVinet, 2},          {kVinet, 3},
-                                     {kNaturalStrain, 2},  {kNaturalStrain, 3},  {kNaturalStrain, 4}};
+using testing_support::kEveryTypeOrder;
+using testing_support::TypeOrder;
 
 // Random models of every type and order, random volumes from 0.45 Vo to
 // 1.15 Vo on the branch: the volume found at their pressure is the bisected
@@ -76,7 +71,7 @@ TEST(SolveVolume, AgreesWithBisectionToTheLastPlaces) {
   std::mt19937_64 rng(20240611);
   std::uniform_real_distribution<double> ratio(0.45, 1.15);
   int checked = 0;
-  for (const TypeOrder& to : kTypeOrders) {
+  for (const TypeOrder& to : kEveryTypeOrder) {
     for (int trial = 0; trial < 60; ++trial) {
       const EosModel m = randomModel(rng, to.type, to.order);
       const double target = m.Vo * ratio(rng);
@@ -118,7 +113,7 @@ TEST(SolveVolume, AgreesWithTheConsoleSearchToItsTolerance) {
 }
 
 TEST(SolveVolume, ZeroPressureIsVoExactly) {
-  for (const TypeOrder& to : kTypeOrders) {
+  for (const TypeOrder& to : kEveryTypeOrder) {
     EosModel m{to.type, to.order, 0, 46.5126, 309.9, 4.59, 0.0};
     applyImpliedValues(m);
     double V = kNaN;

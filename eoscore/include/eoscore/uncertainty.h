@@ -7,8 +7,8 @@
 // Uncertainties are first-order propagation of a ParameterCovariance (as a
 // fit reports it, rescaled or not) through the gradient with respect to the
 // refined parameters: sigma^2 = g^T C g. Slots of the covariance that the
-// model's order does not free are ignored; fixed parameters carry no
-// uncertainty; implied parameters follow the refined ones through the
+// model's order does not free are ignored; fixed parameters add nothing;
+// implied parameters follow the refined ones through the
 // implied-value rule (each function applies it to its copy of the model
 // first). Gradients of P and V are analytic; those of K and K' are five-point
 // differences (relative step 1e-3) of bulkModulusAtVolume and
@@ -116,10 +116,23 @@ StrainPoint strainPoint(int type, double P, double sigP, double V, double sigV, 
 // the F(f) line of the F-f plot) with its sigma; NaN for type 1 and others.
 Uncertain modelNormalisedPressure(const EosModel& m, const ParameterCovariance& c, double f);
 
-// A starting model from the data alone: type and order in, Vo, Ko, Kp (and Kpp
-// at order 4) out, implied values applied, good enough for fitEos to converge
-// from it. V is volume-like. False when the data cannot give one (fewer than
-// two distinct points, values that are not numbers). out.linear is kept.
+// A starting model from the data alone: type and order in, Vo, Ko, Kp (and
+// Kpp at order 4) out, implied values applied, good enough for fitEos to
+// converge from it. V is volume-like (a^3 for cell-edge data); the sigmas are
+// not read. The estimate minimises the unweighted sum of squared pressure
+// residuals: a first Vo from a Murnaghan line of V^-Kp in P, then a search of
+// Vo within 3 % of it, the other parameters following from linear least
+// squares at each trial Vo (and a search of Kp for Murnaghan and third-order
+// Vinet). For Birch-Murnaghan and Natural Strain, whose pressure is linear in
+// Ko, Ko a and Ko b at a given Vo, that is the unweighted fit itself when its
+// Vo lies in the range searched. It uses at most 200 points, spread evenly
+// over the data (every point is checked), in about 2 ms (Birch-Murnaghan,
+// Natural Strain) or 45 ms (Murnaghan, Vinet) at 200 points. With fewer
+// distinct volumes than parameters the lower order's implied values stand in
+// (Kp = 4 for Murnaghan and Vinet). False (out untouched) when the data cannot
+// give one: spans P and V of different lengths, fewer than two distinct
+// volumes, a value that is not a number, a volume that is not positive, or a
+// fit with no positive Ko. out.linear is kept.
 bool estimateStartingModel(int type, int order, const FitData& data, EosModel& out);
 
 }  // namespace eoscore
