@@ -1,13 +1,15 @@
 // Whole talvor sessions measured as processes, next to a trivial C++
 // program's start-up and, when one is named, next to another talvor binary
 // (the reference). Each iteration runs the trivial program, the reference and
-// talvor one after the other, so that the ratios (medians over the
-// iterations) compare runs made under the same load:
+// talvor one after the other (and both talvors on the session that the
+// measured one extends), so that the ratios (medians over the iterations)
+// compare runs made under the same load:
 //   start-up         EXIT only;
-//   fit              READ of 100 rows, INPUT of a third-order Birch-Murnaghan
-//                    model, LOG, FIT refining Vo, Ko and Kp with weights from
-//                    both sigmas, EXIT;
-//   scripted session the same, then PVCAL of 1001 lines, then EXIT.
+//   set-up           READ of 100 rows, INPUT of a third-order Birch-Murnaghan
+//                    model, LOG, EXIT;
+//   fit              the set-up, then FIT refining Vo, Ko and Kp with weights
+//                    from both sigmas (the report's pauses answered), EXIT;
+//   scripted session the fit, then PVCAL of 1001 lines, then EXIT.
 // The typed answers are the *_input.txt files beside this one; every run
 // starts the program afresh in a folder that holds only the data file.
 //
@@ -34,16 +36,20 @@ namespace fs = std::filesystem;
 
 const fs::path kSessionDir = SESSION_DIR;
 
+// A session, and the session it extends (its answers less one command), so
+// that the command's own cost is the difference of the two.
 struct Scenario {
   const char* name;
   const char* input;
-  int tableLines;  // lines the PVCAL table must hold; 0: no table
+  const char* base;  // nullptr: none
+  int tableLines;    // lines the PVCAL table must hold; 0: no table
 };
 
 const Scenario kScenarios[] = {
-    {"start-up (EXIT only)", "exit_input.txt", 0},
-    {"fit (READ, INPUT, LOG, FIT, EXIT)", "fit_input.txt", 0},
-    {"scripted session (fit, PVCAL 1001 lines)", "session_input.txt", 1001},
+    {"start-up (EXIT only)", "exit_input.txt", nullptr, 0},
+    {"set-up (READ, INPUT, LOG, EXIT): READ, INPUT, LOG", "setup_input.txt", "exit_input.txt", 0},
+    {"fit (set-up, FIT, EXIT): FIT with its report", "fit_input.txt", "setup_input.txt", 0},
+    {"scripted session (fit, PVCAL 1001 lines): PVCAL", "session_input.txt", "fit_input.txt", 1001},
 };
 
 // Runs a program once with the answers as its keyboard; its console and its
@@ -90,27 +96,56 @@ double timedRun(const std::string& program, const std::string& input) {
   return status == 0 ? seconds : -1.0;
 }
 
-// The benchmark's time is talvor's; the counters give the medians of each
-// program and talvor's as ratios to the others.
-void session(benchmark::State& state, const Scenario& scenario, const std::string& reference) {
+struct Times {
+  std::vector<double> trivial, talvor, reference;
+  // The runs of the base session by talvor and the reference, made in the
+  // same iterations.
+  std::vector<double> talvorBase, referenceBase;
+};
+
+// One iteration: every program in turn; false when one did not end well.
+bool runAll(Times& t, const Scenario& scenario, const std::string& reference) {
   const std::string input = (kSessionDir / scenario.input).string();
-  std::vector<double> trivial, talvor, other;
+  if (scenario.base != nullptr) {
+    const std::string base = (kSessionDir / scenario.base).string();
+    if (!reference.empty()) t.referenceBase.push_back(timedRun(reference, base));
+    t.talvorBase.push_back(timedRun(TALVOR_PROGRAM, base));
+  }
+  t.trivial.push_back(timedRun(TRIVIAL_PROGRAM, input));
+  if (!reference.empty()) t.reference.push_back(timedRun(reference, input));
+  t.talvor.push_back(timedRun(TALVOR_PROGRAM, input));  // last, so that its files are checked
+  for (const auto* v : {&t.trivial, &t.talvor, &t.reference, &t.talvorBase, &t.referenceBase})
+    if (!v->empty() && v->back() < 0) return false;
+  return true;
+}
+
+// The benchmark's time is talvor's; the counters give the medians of each
+// program, talvor's as ratios to the others, and the cost of the command the
+// session adds to its base (the difference of the medians) next to the
+// reference's.
+void session(benchmark::State& state, const Scenario& scenario, const std::string& reference) {
+  Times t;
   for (auto _ : state) {
-    trivial.push_back(timedRun(TRIVIAL_PROGRAM, input));
-    if (!reference.empty()) other.push_back(timedRun(reference, input));
-    talvor.push_back(timedRun(TALVOR_PROGRAM, input));
-    state.SetIterationTime(talvor.back());
-    if (trivial.back() < 0 || talvor.back() < 0 || (!other.empty() && other.back() < 0)) {
+    const bool ran = runAll(t, scenario, reference);
+    state.SetIterationTime(t.talvor.back() > 0 ? t.talvor.back() : 0.0);
+    if (!ran) {
       state.SkipWithError("a program did not end with status 0");
       return;
     }
   }
-  state.counters["trivial_ms"] = 1e3 * median(trivial);
-  state.counters["talvor_ms"] = 1e3 * median(talvor);
-  state.counters["per_trivial"] = median(talvor) / median(trivial);
+  state.counters["trivial_ms"] = 1e3 * median(t.trivial);
+  state.counters["talvor_ms"] = 1e3 * median(t.talvor);
+  state.counters["per_trivial"] = median(t.talvor) / median(t.trivial);
   if (!reference.empty()) {
-    state.counters["reference_ms"] = 1e3 * median(other);
-    state.counters["per_reference"] = median(talvor) / median(other);
+    state.counters["reference_ms"] = 1e3 * median(t.reference);
+    state.counters["per_reference"] = median(t.talvor) / median(t.reference);
+  }
+  if (scenario.base != nullptr && !reference.empty()) {
+    const double talvorAdded = median(t.talvor) - median(t.talvorBase);
+    const double referenceAdded = median(t.reference) - median(t.referenceBase);
+    state.counters["added_ms"] = 1e3 * talvorAdded;
+    state.counters["reference_added_ms"] = 1e3 * referenceAdded;
+    state.counters["added_per_reference"] = talvorAdded / referenceAdded;
   }
   if (scenario.tableLines > 0 && lineCount("table.txt") != scenario.tableLines)
     state.SkipWithError("the PVCAL table does not hold its lines");

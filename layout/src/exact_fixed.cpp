@@ -3,9 +3,7 @@
 // shifted by e; rounding that shift to an integer is the whole conversion.
 #include "exact_fixed.h"
 
-#include <algorithm>
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 
@@ -62,6 +60,33 @@ bool roundedShift(Wide product, int exponent, std::uint64_t& rounded) {
   return true;
 }
 
+// The number of decimal digits of n (0 for 0).
+int digitCount(std::uint64_t n) {
+  const int t = (std::bit_width(n | 1) * 1233) >> 12;  // about log10 of the bit width's power of 2
+  return t + (n >= kPowersOfTen[t] ? 1 : 0);
+}
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the lowest `count` digits of n backwards, ending before `p`; returns
+// where they start and leaves the rest of n.
+inline char* lowDigits(char* p, std::uint64_t& n, int count) {
+  for (; count >= 2; count -= 2) {
+    const std::size_t pair = static_cast<std::size_t>(n % 100) * 2;
+    n /= 100;
+    *--p = kDigitPairs[pair + 1];
+    *--p = kDigitPairs[pair];
+  }
+  if (count == 1) {
+    *--p = static_cast<char>('0' + n % 10);
+    n /= 10;
+  }
+  return p;
+}
+
 }  // namespace
 
 char* exactFixedChars(char* first, double value, int decimals) {
@@ -77,21 +102,17 @@ char* exactFixedChars(char* first, double value, int decimals) {
   std::uint64_t scaled = 0;
   if (!roundedShift(static_cast<Wide>(mantissa) * kPowersOfTen[decimals], exponent, scaled)) return nullptr;
 
-  char digits[20];
-  const std::size_t count = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, scaled).ptr - digits);
-  const std::size_t d = static_cast<std::size_t>(decimals);
+  // The digits, written from the end: the decimals, the point, then the
+  // digits before it (a single 0 when the value is below 1).
+  const int count = digitCount(scaled);
+  const int whole = count > decimals ? count - decimals : 1;
   char* out = first;
   if (std::signbit(value)) *out++ = '-';
-  if (d == 0) return std::copy_n(digits, count, out);
-  if (count <= d) {  // below 1: a zero, the point, then zeros before the digits
-    *out++ = '0';
-    *out++ = '.';
-    out = std::fill_n(out, d - count, '0');
-    return std::copy_n(digits, count, out);
-  }
-  out = std::copy_n(digits, count - d, out);
-  *out++ = '.';
-  return std::copy_n(digits + (count - d), d, out);
+  char* const end = out + whole + (decimals > 0 ? 1 + decimals : 0);
+  char* p = lowDigits(end, scaled, decimals);
+  if (decimals > 0) *--p = '.';
+  lowDigits(p, scaled, whole);
+  return end;
 }
 
 }  // namespace layout::detail

@@ -6,7 +6,7 @@
 
 namespace layout::detail {
 
-void TextSink::append(std::size_t count, char c) {
+void TextSink::spill(std::size_t count, char c) {
   while (count > 0) {
     if (used_ == sizeof buffer_) flush();
     const std::size_t n = std::min(count, sizeof buffer_ - used_);

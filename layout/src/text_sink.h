@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -26,13 +27,21 @@ class TextSink {
       spill(s);
     }
   }
-  void append(std::size_t count, char c);
+  void append(std::size_t count, char c) {
+    if (count <= sizeof buffer_ - used_) {
+      std::memset(buffer_ + used_, c, count);
+      used_ += count;
+    } else {
+      spill(count, c);
+    }
+  }
   void put(char c) { append(std::string_view(&c, 1)); }
   // Hands what is buffered to the string or the stream.
   void flush();
 
  private:
   void spill(std::string_view s);
+  void spill(std::size_t count, char c);
   void pass(std::string_view s);
 
   std::string* text_ = nullptr;
