@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "eos_test_support.h"
+#include "eoscore/fit.h"
 #include "eoscore/uncertainty.h"
 
 namespace eoscore {
@@ -102,6 +103,42 @@ TEST(ConfidenceEllipse, RefusesWhatHasNoEllipse) {
   EXPECT_FALSE(confidenceEllipse(f.m, f.c, 1, 2, 1.0, x, y)) << "level 1";
   EXPECT_FALSE(confidenceEllipse(f.m, correlated, 1, 2, 0.95, x, y)) << "correlation 1";
   for (double v : x) EXPECT_EQ(v, 7.0);
+}
+
+// On a real fit the ellipse is where the fit gets worse by the level's
+// delta-chi^2: at each point (Ko and Kp held there, Vo refitted) the sum of
+// squared residuals exceeds the best fit's by delta-chi^2 times the variance
+// scale, to within the few percent that the model's curvature allows (4 % at
+// delta-chi^2 = 1, 6.5 % at 68.3 %, 11 % at 95.4 % here, where K' is known to
+// a tenth). Stishovite at 300 K (Nishihara et al. 2005), third-order
+// Birch-Murnaghan, unit weights.
+TEST(ConfidenceEllipse, BoundsTheRegionOfARealFit) {
+  const std::vector<double> P{0.0, 4.76, 7.51, 10.7, 13.55, 14.63, 16.19, 17.87, 19.53, 21.23};
+  const std::vector<double> V{46.56, 45.82, 45.46, 45.03, 44.64, 44.51, 44.32, 44.11, 43.92, 43.73};
+  const FitData data{P, V, {}, {}};
+  EosModel start{kBirchMurnaghan, 3, 0, 46.56, 296.0, 4.2, 0.0};
+  applyImpliedValues(start);
+  FitOptions all;
+  all.refine[0] = all.refine[1] = all.refine[2] = 1;
+  const FitResult best = fitEos(start, all, data);
+  ASSERT_EQ(best.status, FitStatus::Converged);
+  ASSERT_TRUE(best.rescaled);
+  FitOptions voOnly = all;
+  voOnly.refine[1] = voOnly.refine[2] = 0;
+  for (const double level : {0.3935, 0.6827}) {
+    std::vector<double> x(13), y(13);
+    ASSERT_TRUE(confidenceEllipse(best.model, best.covariance, 1, 2, level, x, y));
+    for (std::size_t k = 0; k + 1 < x.size(); ++k) {
+      EosModel held = best.model;
+      held.Ko = x[k];
+      held.Kp = y[k];
+      applyImpliedValues(held);
+      const FitResult r = fitEos(held, voOnly, data);
+      ASSERT_EQ(r.status, FitStatus::Converged);
+      const double rise = r.statistics.weightedSumSquares - best.statistics.weightedSumSquares;
+      EXPECT_RELATIVELY_NEAR(rise / best.varianceScale, confidenceChiSquare(level, 2), 0.07) << "point " << k;
+    }
+  }
 }
 
 }  // namespace

@@ -12,7 +12,8 @@
 // implied-value rule (each function applies it to its copy of the model
 // first). Gradients of P and V are analytic; those of K and K' are five-point
 // differences (relative step 1e-3) of bulkModulusAtVolume and
-// bulkModulusDerivativeAtVolume, good to about 1e-6 relative. A covariance
+// bulkModulusDerivativeAtVolume, good to a few parts in 1e5 (the K' of Vinet
+// and Natural Strain is itself a difference of differences). A covariance
 // with no refined parameter gives sigmas of 0; one holding NaN (a fit whose
 // first cycle failed) gives NaN. Units are the caller's own; volumes are
 // volume-like (a^3 for cell-edge models, whose covariance is in volume terms
