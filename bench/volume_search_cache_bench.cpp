@@ -2,8 +2,8 @@
 // paths it serves, each next to the path it replaces, in one run:
 // - PVCAL's table of 1001 lines (a third-order Birch-Murnaghan model, limit
 //   1000, step 1): the whole command as the console runs it, against the
-//   table as it was written before, one uncached search and one parsed
-//   layout per row;
+//   table as it was written before, one uncached search and one layout
+//   statement per row;
 // - VDP's integrals (four typed pressures on one model, one cache for the
 //   command): against the same integrals without a cache.
 // The ratio of each pair's times is the figure.
@@ -55,7 +55,7 @@ class Discard : public std::streambuf {
 };
 
 // The table as PVCAL wrote it before the cache: an uncached volume search per
-// row, each row formatted through its layout, into a new file.
+// row, each row written by its layout statement, into a new file.
 __attribute__((noinline)) int tableBeforeTheCache() {
   std::FILE* file = std::fopen(kTableFile, "wx");
   if (file == nullptr) return -1;

@@ -7,7 +7,8 @@
 //
 // Besides crashes and hangs it checks after every action that each result
 // field holds either what the user last typed into it or a shown result of
-// 1 to 8 characters.
+// 1 to 8 characters, or, for a pressure that no volume has, "no volume" in
+// the Volume field and nothing in the others.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -48,15 +49,22 @@ std::string actionLine(const std::string& fuzzLine) {
   return "show";
 }
 
+// Each result field holds what the user last typed into it or a shown
+// result; or else, after a pressure that no volume has, the Volume field
+// holds "no volume" and the others nothing, until a recalculation fills them.
 void checkResultFields(const MemoryDialog& dialog, const std::map<int, std::string>& typed) {
+  bool results = true;
+  bool noVolume = true;
   for (int id : kResultFields) {
     const std::string text = dialog.text(id);
     const auto last = typed.find(id);
     if (last != typed.end() && text == last->second.substr(0, kMaxFieldText)) continue;
-    if (text.size() < 1 || text.size() > 8) {
-      std::fprintf(stderr, "calculator: field %d shows \"%s\"\n", id, text.c_str());
-      std::abort();
-    }
+    results = results && text.size() >= 1 && text.size() <= 8;
+    noVolume = noVolume && text == (id == kVolumeField ? "no volume" : "");
+  }
+  if (!results && !noVolume) {
+    for (int id : kResultFields) std::fprintf(stderr, "calculator: field %d shows \"%s\"\n", id, dialog.text(id).c_str());
+    std::abort();
   }
 }
 
