@@ -1,16 +1,14 @@
 // The data file reader: lines, separators, the line of names, and the cells
 // of each row read as numbers.
 #include <cctype>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "column_names.h"
+#include "whole_file.h"
 #include "eosdata/data_table.h"
 
 namespace eosdata {
@@ -303,17 +301,11 @@ bool parseDataText(std::string_view text, std::string_view name, DataTable& tabl
 bool readDataFile(const std::string& path, DataTable& table, ReadError& error) {
   table = DataTable{};
   error = ReadError{};
-  Reader reader{path, error};
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return reader.fail(0, {}, std::string("cannot open: ") + std::strerror(errno));
-  std::string text;
-  char buffer[1 << 16];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, got);
-  const bool failed = std::ferror(f) != 0;
-  const int cause = errno;
-  std::fclose(f);
-  if (failed) return reader.fail(0, {}, std::string("cannot read: ") + std::strerror(cause));
+  std::string text, why;
+  if (!detail::readWholeFile(path, text, why)) {
+    Reader reader{path, error};
+    return reader.fail(0, {}, why);
+  }
   return parseDataText(text, path, table, error);
 }
 

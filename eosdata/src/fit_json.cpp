@@ -1,0 +1,378 @@
+// A fit record as json and back.
+#include "eosdata/fit_json.h"
+
+#include <cmath>
+#include <limits>
+
+#include "eosdata/names.h"
+#include "json_text.h"
+#include "whole_file.h"
+
+namespace eosdata {
+namespace {
+
+using detail::Json;
+using detail::jsonNumber;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+bool linearOf(const FitRecord& r) { return r.model.linear == 1; }
+
+Json matrixJson(const NamedMatrix& m) {
+  Json rows = Json::array();
+  for (const auto& row : m.values) {
+    Json values = Json::array();
+    for (double v : row) values.push_back(jsonNumber(v));
+    rows.push_back(values);
+  }
+  return Json{{"names", m.names}, {"matrix", rows}};
+}
+
+// The covariance eoscore works with, with Vo a volume, as a named matrix.
+NamedMatrix volumeMatrix(const eoscore::ParameterCovariance& c) {
+  NamedMatrix m;
+  for (int i = 0; i < c.count; ++i) {
+    m.names.emplace_back(parameterName(c.slots[i], false));
+    m.values.emplace_back(c.matrix[i], c.matrix[i] + c.count);
+  }
+  return m;
+}
+
+Json parametersJson(const FitRecord& r) {
+  Json out = Json::object();
+  for (int k = 0; k < r.parameterCount; ++k) {
+    const ParameterRecord& p = r.parameters[k];
+    out[parameterName(k, linearOf(r))] = Json{{"value", jsonNumber(p.value)},
+                                               {"esd", jsonNumber(p.esd)},
+                                               {"refined", p.refined},
+                                               {"implied", p.implied}};
+  }
+  return out;
+}
+
+const char* failedSigmaName(eoscore::WeightFailure w) {
+  switch (w) {
+    case eoscore::WeightFailure::SigmaOfPressure: return "P";
+    case eoscore::WeightFailure::SigmaOfVolume: return "V";
+    case eoscore::WeightFailure::CombinedSigma: return "P and V";
+    default: return nullptr;
+  }
+}
+
+int fittedRows(const FitRecord& r) {
+  int n = 0;
+  for (const PointRecord& p : r.points) n += p.excluded ? 0 : 1;
+  return n;
+}
+
+// Everything but the points, which are written row by row (a fit may have
+// millions of them).
+Json headJson(const FitRecord& r) {
+  Json j = Json::object();
+  if (!r.file.empty()) j["file"] = r.file;
+  j["eos"] = Json{{"type", eosTypeKey(r.model.type)}, {"order", r.model.order}, {"linear", linearOf(r)}};
+  j["parameters"] = parametersJson(r);
+  j["covariance"] = matrixJson(r.covariance);
+  j["correlation"] = matrixJson(r.correlation);
+  if (linearOf(r)) {
+    j["volume_terms"] = Json{{"Vo", Json{{"value", jsonNumber(r.model.Vo)}, {"esd", jsonNumber(r.volumeEsd)}}},
+                             {"covariance", matrixJson(volumeMatrix(r.volumeCovariance))}};
+  }
+  j["weighting"] = weightingName(r.weighting);
+  j["rescaled"] = r.rescaled;
+  j["chi2w"] = jsonNumber(r.chi2w);
+  j["dof"] = r.dof;
+  j["aic"] = jsonNumber(r.aic);
+  j["bic"] = jsonNumber(r.bic);
+  j["cycles"] = r.cycles;
+  j["status"] = statusName(r.status);
+  j["failed_row"] = r.failedRow > 0 ? Json(r.failedRow) : Json(nullptr);
+  const char* sigma = failedSigmaName(r.weightFailure);
+  j["failed_sigma"] = sigma ? Json(sigma) : Json(nullptr);
+  j["n"] = fittedRows(r);
+  j["ignored_columns"] = r.ignoredColumns;
+  j["note"] = r.note.empty() ? Json(nullptr) : Json(r.note);
+  return j;
+}
+
+Json pointJson(const PointRecord& p) {
+  return Json{{"row", p.row},          {"P", jsonNumber(p.P)},         {"V", jsonNumber(p.V)},
+              {"sigP", jsonNumber(p.sigP)}, {"sigV", jsonNumber(p.sigV)}, {"Pcalc", jsonNumber(p.Pcalc)},
+              {"residual", jsonNumber(p.residual)}, {"weight", jsonNumber(p.weight)},
+              {"f", jsonNumber(p.f)},  {"sigf", jsonNumber(p.sigf)},   {"F", jsonNumber(p.F)},
+              {"sigF", jsonNumber(p.sigF)}, {"excluded", p.excluded}};
+}
+
+void writeRecord(std::string& out, const FitRecord& r, int indent) {
+  const std::string pad(static_cast<std::size_t>(indent), ' ');
+  std::string head;
+  detail::writeJson(head, headJson(r), indent);
+  head.pop_back();  // the closing brace: the points follow
+  while (!head.empty() && (head.back() == ' ' || head.back() == '\n')) head.pop_back();
+  out += head;
+  out += ",\n" + pad + "  \"points\": [";
+  for (std::size_t i = 0; i < r.points.size(); ++i) {
+    out += i == 0 ? "\n" : ",\n";
+    out += pad + "    ";
+    detail::writeJson(out, pointJson(r.points[i]), indent + 4);
+  }
+  out += r.points.empty() ? "]" : "\n" + pad + "  ]";
+  out += "\n" + pad + "}";
+}
+
+}  // namespace
+
+std::string fitJson(const FitRecord& record) {
+  std::string out;
+  writeRecord(out, record, 0);
+  out += '\n';
+  return out;
+}
+
+std::string fitJsonArray(std::span<const FitRecord> records) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    out += i == 0 ? "\n  " : ",\n  ";
+    writeRecord(out, records[i], 2);
+  }
+  out += records.empty() ? "]\n" : "\n]\n";
+  return out;
+}
+
+namespace {
+
+// Reads members of json objects into a record, keeping the first fault.
+struct JsonReader {
+  std::string& error;
+
+  bool fail(const std::string& what) {
+    if (error.empty()) error = what;
+    return false;
+  }
+
+  const Json* member(const Json& object, const char* key) {
+    if (!object.is_object()) return fail("expected an object holding \"" + std::string(key) + "\""), nullptr;
+    const auto it = object.find(key);
+    if (it == object.end()) return fail("no \"" + std::string(key) + "\""), nullptr;
+    return &*it;
+  }
+
+  bool number(const Json& object, const char* key, double& out) {
+    const Json* j = member(object, key);
+    if (j == nullptr) return false;
+    if (j->is_null()) out = kNaN;
+    else if (j->is_number()) out = j->get<double>();
+    else return fail("\"" + std::string(key) + "\" is not a number");
+    return true;
+  }
+
+  bool integer(const Json& object, const char* key, int& out) {
+    const Json* j = member(object, key);
+    if (j == nullptr) return false;
+    if (!j->is_number_integer()) return fail("\"" + std::string(key) + "\" is not a whole number");
+    const auto v = j->get<long long>();
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+      return fail("\"" + std::string(key) + "\" is out of range");
+    out = static_cast<int>(v);
+    return true;
+  }
+
+  bool boolean(const Json& object, const char* key, bool& out) {
+    const Json* j = member(object, key);
+    if (j == nullptr) return false;
+    if (!j->is_boolean()) return fail("\"" + std::string(key) + "\" is not true or false");
+    out = j->get<bool>();
+    return true;
+  }
+
+  bool text(const Json& object, const char* key, std::string& out) {
+    const Json* j = member(object, key);
+    if (j == nullptr) return false;
+    if (!j->is_string()) return fail("\"" + std::string(key) + "\" is not a text");
+    out = j->get<std::string>();
+    return true;
+  }
+
+  // A key that may be absent or null: out keeps its value then.
+  bool optionalText(const Json& object, const char* key, std::string& out) {
+    const auto it = object.find(key);
+    return it == object.end() || it->is_null() || text(object, key, out);
+  }
+};
+
+bool readMatrix(JsonReader& r, const Json& object, const char* key, NamedMatrix& m) {
+  const Json* j = r.member(object, key);
+  if (j == nullptr) return false;
+  const Json* names = r.member(*j, "names");
+  const Json* matrix = r.member(*j, "matrix");
+  if (names == nullptr || matrix == nullptr) return false;
+  if (!names->is_array() || !matrix->is_array() || matrix->size() != names->size())
+    return r.fail("\"" + std::string(key) + "\" is not a square matrix with its names");
+  m = NamedMatrix{};
+  for (const Json& n : *names) {
+    if (!n.is_string()) return r.fail("\"" + std::string(key) + "\": a name is not a text");
+    m.names.push_back(n.get<std::string>());
+  }
+  for (const Json& row : *matrix) {
+    if (!row.is_array() || row.size() != names->size()) return r.fail("\"" + std::string(key) + "\" is not square");
+    std::vector<double> values;
+    for (const Json& v : row) {
+      if (!v.is_number() && !v.is_null()) return r.fail("\"" + std::string(key) + "\" holds a value that is not a number");
+      values.push_back(v.is_null() ? kNaN : v.get<double>());
+    }
+    m.values.push_back(std::move(values));
+  }
+  return true;
+}
+
+// The named matrix in volume terms as eoscore takes it.
+bool toCovariance(JsonReader& r, const NamedMatrix& m, eoscore::ParameterCovariance& c) {
+  if (m.names.size() > 4) return r.fail("a covariance of more than four parameters");
+  c = eoscore::ParameterCovariance{};
+  c.count = static_cast<int>(m.names.size());
+  for (int i = 0; i < c.count; ++i) {
+    bool edge;
+    c.slots[i] = parameterSlot(m.names[static_cast<std::size_t>(i)], edge);
+    if (c.slots[i] < 0) return r.fail("the covariance names an unknown parameter");
+    for (int k = 0; k < c.count; ++k) c.matrix[i][k] = m.values[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)];
+  }
+  return true;
+}
+
+bool readEos(JsonReader& r, const Json& j, FitRecord& rec) {
+  const Json* eos = r.member(j, "eos");
+  std::string type;
+  bool linear = false;
+  if (eos == nullptr || !r.text(*eos, "type", type) || !r.integer(*eos, "order", rec.model.order) ||
+      !r.boolean(*eos, "linear", linear))
+    return false;
+  if (!parseEosTypeKey(type, rec.model.type)) return r.fail("unknown EoS type \"" + type + "\"");
+  if (rec.model.order < 2 || rec.model.order > 4) return r.fail("an EoS order outside 2 to 4");
+  rec.model.linear = linear ? 1 : 0;
+  rec.parameterCount = parameterCount(rec.model.type);
+  return true;
+}
+
+bool readParameters(JsonReader& r, const Json& j, FitRecord& rec) {
+  const Json* params = r.member(j, "parameters");
+  if (params == nullptr) return false;
+  double* slots[4] = {&rec.model.Vo, &rec.model.Ko, &rec.model.Kp, &rec.model.Kpp};
+  rec.model.Kpp = 0.0;
+  for (int k = 0; k < rec.parameterCount; ++k) {
+    ParameterRecord& p = rec.parameters[k];
+    const Json* one = r.member(*params, parameterName(k, rec.model.linear == 1));
+    if (one == nullptr || !r.number(*one, "value", p.value) || !r.number(*one, "esd", p.esd) ||
+        !r.boolean(*one, "refined", p.refined) || !r.boolean(*one, "implied", p.implied))
+      return false;
+    *slots[k] = p.value;
+  }
+  return true;
+}
+
+bool readVolumeTerms(JsonReader& r, const Json& j, FitRecord& rec) {
+  NamedMatrix volume = rec.covariance;
+  rec.volumeEsd = rec.parameters[0].esd;
+  if (rec.model.linear == 1) {
+    const Json* terms = r.member(j, "volume_terms");
+    const Json* vo = terms ? r.member(*terms, "Vo") : nullptr;
+    if (vo == nullptr || !r.number(*vo, "value", rec.model.Vo) || !r.number(*vo, "esd", rec.volumeEsd) ||
+        !readMatrix(r, *terms, "covariance", volume))
+      return false;
+  }
+  return toCovariance(r, volume, rec.volumeCovariance);
+}
+
+bool readStatistics(JsonReader& r, const Json& j, FitRecord& rec) {
+  std::string weighting, status;
+  if (!r.text(j, "weighting", weighting) || !r.boolean(j, "rescaled", rec.rescaled) ||
+      !r.number(j, "chi2w", rec.chi2w) || !r.integer(j, "dof", rec.dof) || !r.number(j, "aic", rec.aic) ||
+      !r.number(j, "bic", rec.bic) || !r.integer(j, "cycles", rec.cycles) || !r.text(j, "status", status))
+    return false;
+  if (!parseWeightingName(weighting, rec.weighting)) return r.fail("unknown weighting \"" + weighting + "\"");
+  if (!parseStatusName(status, rec.status)) return r.fail("unknown status \"" + status + "\"");
+  const auto row = j.find("failed_row");
+  if (row != j.end() && !row->is_null() && !r.integer(j, "failed_row", rec.failedRow)) return false;
+  std::string sigma;
+  if (!r.optionalText(j, "failed_sigma", sigma)) return false;
+  rec.weightFailure = sigma == "P"         ? eoscore::WeightFailure::SigmaOfPressure
+                      : sigma == "V"       ? eoscore::WeightFailure::SigmaOfVolume
+                      : sigma == "P and V" ? eoscore::WeightFailure::CombinedSigma
+                                           : eoscore::WeightFailure::None;
+  return true;
+}
+
+bool readPoint(JsonReader& r, const Json& j, PointRecord& p) {
+  return r.integer(j, "row", p.row) && r.number(j, "P", p.P) && r.number(j, "V", p.V) &&
+         r.number(j, "sigP", p.sigP) && r.number(j, "sigV", p.sigV) && r.number(j, "Pcalc", p.Pcalc) &&
+         r.number(j, "residual", p.residual) && r.number(j, "weight", p.weight) && r.number(j, "f", p.f) &&
+         r.number(j, "sigf", p.sigf) && r.number(j, "F", p.F) && r.number(j, "sigF", p.sigF) &&
+         r.boolean(j, "excluded", p.excluded);
+}
+
+bool readExtras(JsonReader& r, const Json& j, FitRecord& rec) {
+  if (!r.optionalText(j, "file", rec.file) || !r.optionalText(j, "note", rec.note)) return false;
+  const auto ignored = j.find("ignored_columns");
+  if (ignored == j.end()) return true;
+  if (!ignored->is_array()) return r.fail("\"ignored_columns\" is not a list");
+  for (const Json& name : *ignored) {
+    if (!name.is_string()) return r.fail("\"ignored_columns\" holds a name that is not a text");
+    rec.ignoredColumns.push_back(name.get<std::string>());
+  }
+  return true;
+}
+
+bool readRecord(JsonReader& r, const Json& j, FitRecord& rec) {
+  if (!j.is_object()) return r.fail("not a json object of a fit");
+  if (!readEos(r, j, rec) || !readParameters(r, j, rec) || !readMatrix(r, j, "covariance", rec.covariance) ||
+      !readMatrix(r, j, "correlation", rec.correlation) || !readVolumeTerms(r, j, rec) ||
+      !readStatistics(r, j, rec) || !readExtras(r, j, rec))
+    return false;
+  const Json* points = r.member(j, "points");
+  if (points == nullptr) return false;
+  if (!points->is_array()) return r.fail("\"points\" is not a list");
+  rec.points.resize(points->size());
+  for (std::size_t i = 0; i < points->size(); ++i) {
+    if (!readPoint(r, (*points)[i], rec.points[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool parseFitJson(std::string_view text, FitRecord& record, std::string& error) {
+  error.clear();
+  Json j;
+  try {
+    j = Json::parse(text);
+  } catch (const nlohmann::json::parse_error& e) {
+    const std::string what = e.what();
+    const std::size_t cut = what.find("] ");
+    error = "not json: " + (cut == std::string::npos ? what : what.substr(cut + 2));
+    return false;
+  }
+  if (j.is_array()) {
+    if (j.size() != 1) {
+      error = "holds " + std::to_string(j.size()) + " fits; a model file holds one";
+      return false;
+    }
+    j = Json(j[0]);
+  }
+  FitRecord rec;
+  JsonReader reader{error};
+  if (!readRecord(reader, j, rec)) return false;
+  record = std::move(rec);
+  return true;
+}
+
+bool readFitJsonFile(const std::string& path, FitRecord& record, std::string& error) {
+  std::string text, why;
+  if (!detail::readWholeFile(path, text, why)) {
+    error = path + ": " + why;
+    return false;
+  }
+  if (parseFitJson(text, record, error)) return true;
+  error = path + ": " + error;
+  return false;
+}
+
+}  // namespace eosdata

@@ -1,0 +1,101 @@
+// The fitted rows and the weighting chosen for them.
+#include "fit_rows.h"
+
+namespace eosdata::detail {
+namespace {
+
+std::string rowsWord(const std::vector<int>& rows) { return rows.size() == 1 ? "row " : "rows "; }
+
+std::string sigmaName(bool ofPressure, bool linear) {
+  return ofPressure ? "sigma of P" : linear ? "sigma of a" : "sigma of V";
+}
+
+bool refuse(RequestError& error, std::string message) {
+  error.fault = RequestFault::SigmaMissing;
+  error.message = std::move(message);
+  return false;
+}
+
+// A scheme named by the request needs its sigma on every fitted row.
+bool needSigma(bool present, const std::vector<int>& lacking, const char* scheme, bool ofPressure, bool linear,
+               RequestError& error) {
+  const std::string sigma = sigmaName(ofPressure, linear);
+  if (!present) return refuse(error, std::string("weighting ") + scheme + " needs a " + sigma + "; the file has none");
+  if (lacking.empty()) return true;
+  return refuse(error, std::string("weighting ") + scheme + " needs a " + sigma + " on every row fitted; " +
+                           rowsWord(lacking) + rowList(lacking) + (lacking.size() == 1 ? " has" : " have") +
+                           " none");
+}
+
+}  // namespace
+
+FitRows fitRows(const DataTable& table, const std::vector<int>& excluded, bool linear) {
+  FitRows rows;
+  const std::size_t n = table.rows();
+  rows.excluded.assign(n, 0);
+  for (int r : excluded) rows.excluded[static_cast<std::size_t>(r)] = 1;
+  rows.volume.resize(n);
+  rows.volumeSigma.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double a = table.V[i];
+    // As the console's READ: V = a*(a*a), sigV = (a*a)*3*sigma(a), left to right.
+    rows.volume[i] = linear ? a * (a * a) : a;
+    rows.volumeSigma[i] = linear ? a * a * 3.0 * table.sigV[i] : table.sigV[i];
+    if (rows.excluded[i]) {
+      ++rows.excludedCount;
+      continue;
+    }
+    rows.P.push_back(table.P[i]);
+    rows.V.push_back(rows.volume[i]);
+    rows.sigP.push_back(table.sigP[i]);
+    rows.sigV.push_back(rows.volumeSigma[i]);
+    rows.index.push_back(static_cast<int>(i));
+  }
+  return rows;
+}
+
+bool chooseWeighting(const DataTable& table, const FitRows& rows, WeightRequest request, bool linear,
+                     WeightChoice& choice, RequestError& error) {
+  std::vector<int> lackP, lackV, lackBoth;
+  for (std::size_t j = 0; j < rows.P.size(); ++j) {
+    const int row = rows.index[j] + 1;
+    const bool noP = !(rows.sigP[j] > 0.0), noV = !(rows.sigV[j] > 0.0);
+    if (noP) lackP.push_back(row);
+    if (noV) lackV.push_back(row);
+    if (noP && noV) lackBoth.push_back(row);
+  }
+  using W = eoscore::Weighting;
+  choice = WeightChoice{};
+  switch (request) {
+    case WeightRequest::Unit: return true;
+    case WeightRequest::SigmaP:
+      choice.weighting = W::SigmaP;
+      return needSigma(table.hasSigP, lackP, "p", true, linear, error);
+    case WeightRequest::SigmaV:
+      choice.weighting = W::SigmaV;
+      return needSigma(table.hasSigV, lackV, "v", false, linear, error);
+    case WeightRequest::Both:
+      choice.weighting = W::Both;
+      if (!needSigma(table.hasSigP, {}, "both", true, linear, error) ||
+          !needSigma(table.hasSigV, {}, "both", false, linear, error))
+        return false;
+      if (lackBoth.empty()) return true;
+      return refuse(error, "weighting both needs a sigma of P or " + sigmaName(false, linear).substr(9) +
+                               " on every row fitted; " + rowsWord(lackBoth) + rowList(lackBoth) +
+                               (lackBoth.size() == 1 ? " has" : " have") + " neither");
+    case WeightRequest::Auto: break;
+  }
+  const bool both = table.hasSigP && table.hasSigV;
+  const std::vector<int>& lacking = both ? lackBoth : table.hasSigP ? lackP : lackV;
+  if (!table.hasSigP && !table.hasSigV) return true;
+  if (lacking.empty()) {
+    choice.weighting = both ? W::Both : table.hasSigP ? W::SigmaP : W::SigmaV;
+    return true;
+  }
+  const std::string sigma = both ? "sigma of P or " + sigmaName(false, linear).substr(9)
+                                 : sigmaName(table.hasSigP, linear);
+  choice.note = "no " + sigma + " on " + rowsWord(lacking) + rowList(lacking) + ": fitted with unit weights";
+  return true;
+}
+
+}  // namespace eosdata::detail

@@ -1,0 +1,43 @@
+// The rows a fit uses (volume-like, excluded rows left out), the weighting
+// chosen for them, and the record made of the engine's result.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <eoscore/fit.h>
+
+#include "eosdata/fit_table.h"
+
+namespace eosdata::detail {
+
+struct FitRows {
+  // The fitted rows, in table order; V and sigV volume-like (cubed cell
+  // edges, 3 a^2 sigma(a)).
+  std::vector<double> P, V, sigP, sigV;
+  std::vector<int> index;  // the table row of each fitted row
+  // Every table row.
+  std::vector<double> volume, volumeSigma;
+  std::vector<char> excluded;
+  int excludedCount = 0;
+
+  eoscore::FitData data() const { return {P, V, sigP, sigV}; }
+};
+
+FitRows fitRows(const DataTable& table, const std::vector<int>& excluded, bool linear);
+
+struct WeightChoice {
+  eoscore::Weighting weighting = eoscore::Weighting::Unit;
+  std::string note;  // why auto fell back to unit weights, naming the rows
+};
+
+// The scheme a request names, or auto's choice; false when the scheme needs
+// a sigma the table lacks.
+bool chooseWeighting(const DataTable& table, const FitRows& rows, WeightRequest request, bool linear,
+                     WeightChoice& choice, RequestError& error);
+
+// The record of `result`, a fit of `rows` of `table` with `weighting`.
+FitRecord fitRecord(const DataTable& table, const FitRows& rows, const FitRequest& request,
+                    eoscore::Weighting weighting, const eoscore::FitResult& result);
+
+}  // namespace eosdata::detail

@@ -1,0 +1,22 @@
+// json text: nlohmann-json holds the tree and parses; the writer here prints
+// numbers in their shortest round-trip form and keeps small containers on
+// one line.
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace eosdata::detail {
+
+using Json = nlohmann::ordered_json;
+
+// Appends `value` with containers of scalars on one line and the others
+// spread over lines indented by two blanks a level; NaN and infinities as
+// null, negative zero as -0.0.
+void writeJson(std::string& out, const Json& value, int indent = 0);
+
+// A json number that reads back to `v`, or null when v is NaN or infinite.
+Json jsonNumber(double v);
+
+}  // namespace eosdata::detail
