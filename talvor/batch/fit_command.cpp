@@ -1,13 +1,93 @@
-// talvor fit.
+// talvor fit: each file read and fitted on its own with the same options;
+// files that cannot be used are reported on standard error and skipped; the
+// reports of the others go to standard output or -o, the points to
+// --residuals, each file written whole.
 #include "fit_command.h"
 
+#include <algorithm>
 #include <ostream>
+#include <vector>
+
+#include <eosdata/data_table.h>
+#include <eosdata/fit_json.h>
+#include <eosdata/fit_table.h>
+
+#include "csv_tables.h"
+#include "output_file.h"
+#include "text_report.h"
 
 namespace talvor::batch {
+namespace {
 
-int runFitCommand(const FitArguments&, std::ostream&, std::ostream& err) {
-  err << "talvor fit: not built yet\n";
-  return 2;
+constexpr int kDataFault = 1;
+constexpr int kUsageFault = 2;
+constexpr int kFitFault = 3;
+
+// Reads and fits one file; the exit status it gives. Messages name the file.
+int fitFile(const std::string& file, const eosdata::FitRequest& request, std::vector<eosdata::FitRecord>& records,
+            std::ostream& err) {
+  eosdata::DataTable table;
+  eosdata::ReadError readError;
+  if (!eosdata::readDataFile(file, table, readError)) {
+    err << readError.message << "\n";
+    return kDataFault;
+  }
+  eosdata::FitRecord record;
+  eosdata::RequestError requestError;
+  if (!eosdata::fitTable(table, request, record, requestError)) {
+    err << file << ": " << requestError.message << "\n";
+    return requestError.fault == eosdata::RequestFault::ImpliedParameter ? kUsageFault : kDataFault;
+  }
+  record.file = file;
+  record.ignoredColumns = table.ignoredColumns;
+  if (!record.note.empty()) err << file << ": " << record.note << "\n";
+  const bool converged = record.status == eoscore::FitStatus::Converged;
+  if (!converged) err << file << ": " << statusSentence(record) << "\n";
+  records.push_back(std::move(record));
+  return converged ? 0 : kFitFault;
+}
+
+std::string formatted(const std::vector<eosdata::FitRecord>& records, OutputFormat format) {
+  switch (format) {
+    case OutputFormat::Json:
+      return records.size() == 1 ? eosdata::fitJson(records.front()) : eosdata::fitJsonArray(records);
+    case OutputFormat::Csv:
+      return fitSummaryCsv(records);
+    case OutputFormat::Text:
+      break;
+  }
+  std::string out;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (i > 0) out += "\n";
+    appendTextReport(out, records[i]);
+  }
+  return out;
+}
+
+bool written(const std::string& path, const std::string& text, std::ostream& out, std::ostream& err) {
+  std::string why;
+  if (writeWhole(path, text, out, why)) return true;
+  err << "talvor fit: cannot write " << path << ": " << why << "\n";
+  return false;
+}
+
+}  // namespace
+
+int runFitCommand(const FitArguments& args, std::ostream& out, std::ostream& err) {
+  std::vector<eosdata::FitRecord> records;
+  int status = 0;
+  for (const std::string& file : args.files) status = std::max(status, fitFile(file, args.request, records, err));
+  if (records.empty()) return status;
+  // One FILE gives one json object; several, an array (also when some of
+  // them could not be fitted).
+  const std::string text = args.format == OutputFormat::Json && args.files.size() > 1
+                               ? eosdata::fitJsonArray(records)
+                               : formatted(records, args.format);
+  if (!written(args.output.empty() ? "-" : args.output, text, out, err)) status = std::max(status, kDataFault);
+  if (!args.residuals.empty() &&
+      !written(args.residuals, residualsCsv(records, args.files.size() > 1), out, err))
+    status = std::max(status, kDataFault);
+  return status;
 }
 
 }  // namespace talvor::batch

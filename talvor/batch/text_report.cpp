@@ -1,0 +1,150 @@
+// The text report of talvor fit.
+#include "text_report.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include <eosdata/fit_table.h>
+#include <eosdata/names.h>
+
+#include "paper_notation.h"
+
+namespace talvor::batch {
+namespace {
+
+const char* typeTitle(int type) {
+  static const char* const titles[4] = {"Murnaghan", "Birch-Murnaghan", "Vinet", "Natural Strain"};
+  return type >= 1 && type <= 4 ? titles[type - 1] : "?";
+}
+
+const char* orderTitle(int order) {
+  static const char* const titles[3] = {"second order", "third order", "fourth order"};
+  return order >= 2 && order <= 4 ? titles[order - 2] : "?";
+}
+
+const char* weightingTitle(eoscore::Weighting w, bool linear) {
+  switch (w) {
+    case eoscore::Weighting::Unit: return "unit weights";
+    case eoscore::Weighting::SigmaP: return "weights from sigma of P";
+    case eoscore::Weighting::SigmaV: return linear ? "weights from sigma of a" : "weights from sigma of V";
+    case eoscore::Weighting::Both: return linear ? "weights from sigmas of P and a" : "weights from sigmas of P and V";
+  }
+  return "?";
+}
+
+void appendHeading(std::string& out, const eosdata::FitRecord& r) {
+  const bool linear = r.model.linear == 1;
+  out += r.file.empty() ? std::string("fit") : r.file;
+  out += ": ";
+  out += typeTitle(r.model.type);
+  if (r.model.type == eoscore::kBirchMurnaghan || r.model.type == eoscore::kNaturalStrain)
+    out += std::string(", ") + orderTitle(r.model.order);
+  if (linear) out += ", linear (cell edges)";
+  std::size_t excluded = 0;
+  for (const auto& p : r.points) excluded += p.excluded ? 1 : 0;
+  out += "; " + std::to_string(r.points.size()) + " data rows";
+  if (excluded > 0) out += ", " + std::to_string(excluded) + " excluded";
+  out += "\n";
+  if (!r.ignoredColumns.empty()) {
+    out += "columns not read:";
+    for (std::size_t i = 0; i < r.ignoredColumns.size(); ++i) out += (i ? ", " : " ") + r.ignoredColumns[i];
+    out += "\n";
+  }
+  out += std::string("weighting: ") + weightingTitle(r.weighting, linear) + "; ESDs " +
+         (r.rescaled ? "rescaled by chi^2w" : "not rescaled") + "\n";
+  if (!r.note.empty()) out += "note: " + r.note + "\n";
+}
+
+void appendParameters(std::string& out, const eosdata::FitRecord& r) {
+  out += "\n";
+  for (int k = 0; k < r.parameterCount; ++k) {
+    const eosdata::ParameterRecord& p = r.parameters[k];
+    std::string shown = p.refined || p.implied ? withEsd(p.value, p.esd) : std::string();
+    if (shown.empty()) shown = plainValue(p.value);
+    const char* mark = p.implied ? "  implied" : !p.refined ? "  fixed" : std::isfinite(p.esd) ? "" : "  no ESD";
+    char line[200];
+    std::snprintf(line, sizeof line, "  %-4s %s%s\n", eosdata::parameterName(k, r.model.linear == 1), shown.c_str(),
+                  mark);
+    out += line;
+  }
+}
+
+void appendCorrelation(std::string& out, const eosdata::FitRecord& r) {
+  const eosdata::NamedMatrix& m = r.correlation;
+  if (m.names.size() < 2) return;
+  out += "\ncorrelation\n      ";
+  char cell[64];
+  for (const std::string& name : m.names) {
+    std::snprintf(cell, sizeof cell, " %8s", name.c_str());
+    out += cell;
+  }
+  out += "\n";
+  for (std::size_t i = 0; i < m.names.size(); ++i) {
+    std::snprintf(cell, sizeof cell, "  %-4s", m.names[i].c_str());
+    out += cell;
+    for (std::size_t k = 0; k <= i; ++k) {
+      std::snprintf(cell, sizeof cell, " %8.4f", m.values[i][k]);
+      out += cell;
+    }
+    out += "\n";
+  }
+}
+
+void appendStatistics(std::string& out, const eosdata::FitRecord& r) {
+  out += "\nchi^2w " + plainValue(r.chi2w) + ", " + std::to_string(r.dof) + " degrees of freedom, AIC " +
+         plainValue(r.aic) + ", BIC " + plainValue(r.bic) + "\n";
+  out += statusSentence(r) + "\n";
+}
+
+void appendPoints(std::string& out, const eosdata::FitRecord& r) {
+  const bool linear = r.model.linear == 1;
+  out += linear ? "\n   row           P           a       Pcalc    residual  residual/sigma\n"
+                : "\n   row           P           V       Pcalc    residual  residual/sigma\n";
+  char line[256];
+  for (const eosdata::PointRecord& p : r.points) {
+    const int n = std::snprintf(line, sizeof line, "%6d %11.4f %11.*f %11.4f %11.4f", p.row, p.P, linear ? 5 : 4, p.V,
+                                p.Pcalc, p.residual);
+    out.append(line, static_cast<std::size_t>(std::max(n, 0)));
+    if (p.excluded) {
+      out += "  excluded\n";
+    } else if (r.weighting != eoscore::Weighting::Unit && std::isfinite(p.weight)) {
+      std::snprintf(line, sizeof line, " %15.2f\n", p.residual * std::sqrt(p.weight));
+      out += line;
+    } else {
+      out += "\n";
+    }
+  }
+}
+
+}  // namespace
+
+std::string statusSentence(const eosdata::FitRecord& r) {
+  const std::string cycles = std::to_string(r.cycles) + (r.cycles == 1 ? " cycle" : " cycles");
+  switch (r.status) {
+    case eoscore::FitStatus::Converged: return "converged after " + cycles;
+    case eoscore::FitStatus::CycleLimit: return "did not converge: cycle limit reached after " + cycles;
+    case eoscore::FitStatus::WeightFailed: {
+      const char* sigma = r.weightFailure == eoscore::WeightFailure::SigmaOfPressure ? "the sigma of P"
+                          : r.weightFailure == eoscore::WeightFailure::SigmaOfVolume ? "the pressure change within one sigma of V"
+                                                                                     : "the combined sigma";
+      return "failed: weight failed at row " + std::to_string(r.failedRow) + ", " + sigma +
+             " is too small or zero (after " + cycles + ")";
+    }
+    case eoscore::FitStatus::ZeroDiagonal:
+    case eoscore::FitStatus::NotPositiveDefinite:
+      return "failed: the normal matrix is not positive definite (after " + cycles +
+             "): the data cannot tell the refined parameters apart";
+  }
+  return "?";
+}
+
+void appendTextReport(std::string& out, const eosdata::FitRecord& r) {
+  appendHeading(out, r);
+  appendParameters(out, r);
+  appendCorrelation(out, r);
+  appendStatistics(out, r);
+  appendPoints(out, r);
+}
+
+}  // namespace talvor::batch
