@@ -1,0 +1,2 @@
+// A C++ program that only starts and ends: the floor under any process.
+int main() { return 0; }
