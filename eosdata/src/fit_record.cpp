@@ -18,7 +18,7 @@ const char* statusName(eoscore::FitStatus status) {
 bool parseStatusName(std::string_view name, eoscore::FitStatus& status) {
   constexpr eoscore::FitStatus all[] = {eoscore::FitStatus::Converged, eoscore::FitStatus::CycleLimit,
                                         eoscore::FitStatus::WeightFailed,
-                                        eoscore::FitStatus::NotPositiveDefinite};
+                                        eoscore::FitStatus::NotPositiveDefinite, eoscore::FitStatus::InvalidData};
   for (eoscore::FitStatus s : all) {
     if (name == statusName(s)) {
       status = s;

@@ -2,6 +2,9 @@
 // or a usage error with the usage.
 #include "batch.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ostream>
 
 #include "command_line.h"
@@ -11,8 +14,9 @@
 
 namespace talvor::batch {
 
-int runBatch(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-  const CommandLine cl = parseCommandLine(argc, argv);
+namespace {
+
+int runCommand(const CommandLine& cl, std::ostream& out, std::ostream& err) {
   switch (cl.kind) {
     case CommandLine::Kind::Console:
       return -1;
@@ -31,6 +35,23 @@ int runBatch(int argc, const char* const* argv, std::ostream& out, std::ostream&
   }
   err << cl.error << "\n" << cl.usage;
   return 2;
+}
+
+}  // namespace
+
+int runBatch(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  const CommandLine cl = parseCommandLine(argc, argv);
+  if (cl.kind == CommandLine::Kind::Console) return -1;
+  errno = 0;
+  int status = runCommand(cl, out, err);
+  // Output that could not be written (a full disk, a closed pipe) is said,
+  // never ended with a status of success.
+  out.flush();
+  if (out.bad()) {
+    err << "talvor: write error: " << std::strerror(errno != 0 ? errno : EIO) << "\n";
+    status = std::max(status, 1);
+  }
+  return status;
 }
 
 }  // namespace talvor::batch

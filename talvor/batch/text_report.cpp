@@ -62,7 +62,11 @@ void appendParameters(std::string& out, const eosdata::FitRecord& r) {
     const eosdata::ParameterRecord& p = r.parameters[k];
     std::string shown = p.refined || p.implied ? withEsd(p.value, p.esd) : std::string();
     if (shown.empty()) shown = plainValue(p.value);
-    const char* mark = p.implied ? "  implied" : !p.refined ? "  fixed" : std::isfinite(p.esd) ? "" : "  no ESD";
+    const char* mark = p.implied             ? "  implied"
+                       : !p.refined          ? "  fixed"
+                       : !std::isfinite(p.esd) ? "  no ESD"
+                       : p.esd == 0.0        ? "  ESD 0"
+                                             : "";
     char line[200];
     std::snprintf(line, sizeof line, "  %-4s %s%s\n", eosdata::parameterName(k, r.model.linear == 1), shown.c_str(),
                   mark);
@@ -73,6 +77,12 @@ void appendParameters(std::string& out, const eosdata::FitRecord& r) {
 void appendCorrelation(std::string& out, const eosdata::FitRecord& r) {
   const eosdata::NamedMatrix& m = r.correlation;
   if (m.names.size() < 2) return;
+  // A fit whose first cycle failed has no matrices to show.
+  for (const auto& row : m.values) {
+    for (double v : row) {
+      if (!std::isfinite(v)) return;
+    }
+  }
   out += "\ncorrelation\n      ";
   char cell[64];
   for (const std::string& name : m.names) {
@@ -125,16 +135,19 @@ std::string statusSentence(const eosdata::FitRecord& r) {
     case eoscore::FitStatus::Converged: return "converged after " + cycles;
     case eoscore::FitStatus::CycleLimit: return "did not converge: cycle limit reached after " + cycles;
     case eoscore::FitStatus::WeightFailed: {
-      const char* sigma = r.weightFailure == eoscore::WeightFailure::SigmaOfPressure ? "the sigma of P"
-                          : r.weightFailure == eoscore::WeightFailure::SigmaOfVolume ? "the pressure change within one sigma of V"
-                                                                                     : "the combined sigma";
-      return "failed: weight failed at row " + std::to_string(r.failedRow) + ", " + sigma +
-             " is too small or zero (after " + cycles + ")";
+      const char* sigma = r.weightFailure == eoscore::WeightFailure::SigmaOfPressure ? "its sigma of P is"
+                          : r.weightFailure == eoscore::WeightFailure::SigmaOfVolume
+                              ? "the pressure change within its sigma of V is"
+                              : "its combined sigma is";
+      return "failed in cycle " + std::to_string(r.cycles + 1) + ": no weight at row " +
+             std::to_string(r.failedRow) + ", " + sigma + " too small or zero";
     }
     case eoscore::FitStatus::ZeroDiagonal:
     case eoscore::FitStatus::NotPositiveDefinite:
-      return "failed: the normal matrix is not positive definite (after " + cycles +
-             "): the data cannot tell the refined parameters apart";
+      return "failed in cycle " + std::to_string(r.cycles + 1) +
+             ": the normal matrix is not positive definite (the data cannot tell the refined parameters apart)";
+    case eoscore::FitStatus::InvalidData:
+      return "failed: the data columns differ in length";
   }
   return "?";
 }

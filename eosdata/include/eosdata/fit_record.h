@@ -73,8 +73,8 @@ struct FitRecord {
   std::string note;  // why the weighting is not the one asked for, naming the rows; or empty
 };
 
-// "converged", "cycle limit", "weight failed", "not positive definite" (the
-// last also for a normal matrix with a zero on its diagonal).
+// "converged", "cycle limit", "weight failed", "not positive definite" (also
+// for a normal matrix with a zero on its diagonal), "invalid data".
 const char* statusName(eoscore::FitStatus status);
 bool parseStatusName(std::string_view name, eoscore::FitStatus& status);
 

@@ -1,0 +1,163 @@
+// Fitting a data table: the weighting each request gets from the sigmas the
+// table has, the requests a table refuses, excluded rows, and cell edges
+// fitted as the cubes the console reads.
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "eosdata/data_table.h"
+#include "eosdata/fit_json.h"
+#include "eosdata/fit_table.h"
+
+namespace {
+
+using eosdata::FitRequest;
+using eosdata::WeightRequest;
+using W = eoscore::Weighting;
+
+eosdata::DataTable tableOf(const std::string& text) {
+  eosdata::DataTable t;
+  eosdata::ReadError e;
+  EXPECT_TRUE(eosdata::parseDataText(text, "t.csv", t, e)) << e.message;
+  return t;
+}
+
+// Seven rows of stishovite-like data; sigma columns as each case needs.
+std::string rows(const char* header, const char* first) {
+  return std::string(header) + "\n" + first +
+         "\n4.76,0.01,45.82,0.02\n7.51,0.01,45.46,0.01\n10.7,0.01,45.03,0.02\n13.55,0.01,44.64,0.01\n"
+         "16.19,0.01,44.32,0.02\n19.53,0.01,43.92,0.02\n";
+}
+
+struct WeightCase {
+  const char* name;
+  std::string text;
+  WeightRequest request;
+  bool fits;
+  W weighting;
+  const char* message;  // the note when it fits, the error when it does not
+};
+
+const WeightCase kWeights[] = {
+    {"AutoBothSigmas", rows("P,sigP,V,sigV", "0,0.01,46.56,0.02"), WeightRequest::Auto, true, W::Both, ""},
+    {"AutoSigmaOfVolumeOnly", rows("P,run,V,sigV", "0,0.01,46.56,0.02"), WeightRequest::Auto,
+     true, W::SigmaV, ""},
+    {"AutoNoSigmas", "P,V\n0,46.56\n4.76,45.82\n7.51,45.46\n10.7,45.03\n", WeightRequest::Auto, true, W::Unit, ""},
+    {"AutoBothMissingOnOneRowFallsBackToUnit", rows("P,sigP,V,sigV", "0,,46.56,"), WeightRequest::Auto, true,
+     W::Unit, "no sigma of P or V on row 1: fitted with unit weights"},
+    {"AutoOneSigmaMissingFallsBackToUnit", rows("P,run,V,sigV", "0,0.01,46.56,"),
+     WeightRequest::Auto, true, W::Unit, "no sigma of V on row 1: fitted with unit weights"},
+    {"BothTakesTheOtherSigmaOnARow", rows("P,sigP,V,sigV", "0,,46.56,0.02"), WeightRequest::Both, true, W::Both, ""},
+    {"BothWithoutEitherOnARow", rows("P,sigP,V,sigV", "0,,46.56,"), WeightRequest::Both, false, W::Unit,
+     "weighting both needs a sigma of P or V on every row fitted; row 1 has neither"},
+    {"SigmaOfPressureMissingOnARow", rows("P,sigP,V,sigV", "0,,46.56,0.02"), WeightRequest::SigmaP, false, W::Unit,
+     "weighting p needs a sigma of P on every row fitted; row 1 has none"},
+    {"SigmaOfVolumeNotInTheFile", "P,sigP,V\n0,0.1,46.56\n4.76,0.1,45.82\n7.51,0.1,45.46\n10.7,0.1,45.03\n",
+     WeightRequest::SigmaV, false, W::Unit, "weighting v needs a sigma of V; the file has none"},
+    {"UnitIgnoresSigmas", rows("P,sigP,V,sigV", "0,0.01,46.56,0.02"), WeightRequest::Unit, true, W::Unit, ""},
+};
+
+class Weighting : public testing::TestWithParam<WeightCase> {};
+
+TEST_P(Weighting, ChosenFromTheSigmas) {
+  const WeightCase& c = GetParam();
+  FitRequest q;
+  q.weights = c.request;
+  eosdata::FitRecord r;
+  eosdata::RequestError e;
+  ASSERT_EQ(eosdata::fitTable(tableOf(c.text), q, r, e), c.fits) << e.message;
+  if (c.fits) {
+    EXPECT_EQ(r.weighting, c.weighting);
+    EXPECT_EQ(r.note, c.message);
+  } else {
+    EXPECT_EQ(e.fault, eosdata::RequestFault::SigmaMissing);
+    EXPECT_EQ(e.message, c.message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(FitTable, Weighting, testing::ValuesIn(kWeights),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST(FitTable, ExcludedRowsDoNotNeedSigmasAndAreStillListed) {
+  FitRequest q;
+  q.weights = WeightRequest::Both;
+  q.excluded = {0, 2};
+  eosdata::FitRecord r;
+  eosdata::RequestError e;
+  ASSERT_TRUE(eosdata::fitTable(tableOf(rows("P,sigP,V,sigV", "0,,46.56,")), q, r, e)) << e.message;
+  ASSERT_EQ(r.points.size(), 7u);
+  EXPECT_TRUE(r.points[0].excluded && !r.points[1].excluded && r.points[2].excluded);
+  EXPECT_TRUE(std::isnan(r.points[0].weight));
+  // An excluded row's Pcalc is the final model's pressure at its volume.
+  EXPECT_EQ(r.points[2].Pcalc, eoscore::pressureAtVolume(r.model, 45.46));
+  EXPECT_EQ(r.points[2].residual, 7.51 - r.points[2].Pcalc);
+  EXPECT_EQ(r.dof, 5 - 3);
+}
+
+TEST(FitTable, RequestsTheTableRefuses) {
+  const eosdata::DataTable four = tableOf("P,V\n0,46.56\n4.76,45.82\n7.51,45.46\n10.7,45.03\n");
+  struct Refusal {
+    FitRequest q;
+    eosdata::RequestFault fault;
+    const char* message;
+  };
+  Refusal cases[5];
+  cases[0].q.excluded = {4};
+  cases[0] = {cases[0].q, eosdata::RequestFault::ExcludedRowOutOfRange, "no row 5 to exclude: the file has 4 rows"};
+  cases[1].q.excluded = {0, 1};
+  cases[1] = {cases[1].q, eosdata::RequestFault::TooFewPoints,
+              "3 refined parameters need at least 4 data rows; 2 are fitted (2 excluded)"};
+  cases[2].q.eos = {eoscore::kBirchMurnaghan, 2};
+  cases[2].q.fixed[2] = true;
+  cases[2] = {cases[2].q, eosdata::RequestFault::ImpliedParameter, "Kp is implied by bm2 and cannot be given"};
+  cases[3].q.linear = true;
+  cases[3] = {cases[3].q, eosdata::RequestFault::VolumeColumnLinear,
+              "the file names volumes (V); a linear fit needs cell edges (a column named a)"};
+  cases[4].q.eos = {eoscore::kBirchMurnaghan, 4};
+  cases[4] = {cases[4].q, eosdata::RequestFault::TooFewPoints,
+              "4 refined parameters need at least 5 data rows; 4 are fitted"};
+  for (const Refusal& c : cases) {
+    eosdata::FitRecord r;
+    eosdata::RequestError e;
+    EXPECT_FALSE(eosdata::fitTable(four, c.q, r, e));
+    EXPECT_EQ(e.fault, c.fault);
+    EXPECT_EQ(e.message, c.message);
+  }
+}
+
+bool sameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+TEST(FitTable, CellEdgesFitAsTheirCubes) {
+  const char* edges[] = {"4.7592", "4.7478", "4.7364", "4.7271", "4.7150", "4.7056"};
+  const char* pressures[] = {"0.0", "2.1", "4.3", "6.2", "8.8", "10.9"};
+  std::string edgeText = "P,a,esd_a\n", volumeText = "P,V,sigV\n";
+  for (int i = 0; i < 6; ++i) {
+    const double a = std::stod(edges[i]), s = 0.0003;
+    edgeText += std::string(pressures[i]) + "," + edges[i] + ",0.0003\n";
+    // As the console reads cell edges: V = a*(a*a), sigV = (a*a)*3*sigma(a).
+    volumeText += std::string(pressures[i]) + "," + eosdata::shortestNumber(a * (a * a)) + "," +
+                  eosdata::shortestNumber(a * a * 3.0 * s) + "\n";
+  }
+  eosdata::FitRecord linear, volume;
+  eosdata::RequestError e;
+  ASSERT_TRUE(eosdata::fitTable(tableOf(edgeText), FitRequest{}, linear, e)) << e.message;
+  ASSERT_TRUE(eosdata::fitTable(tableOf(volumeText), FitRequest{}, volume, e)) << e.message;
+  EXPECT_EQ(linear.model.linear, 1);
+  EXPECT_TRUE(sameBits(linear.model.Vo, volume.model.Vo));
+  EXPECT_TRUE(sameBits(linear.model.Ko, volume.model.Ko));
+  EXPECT_TRUE(sameBits(linear.model.Kp, volume.model.Kp));
+  EXPECT_TRUE(sameBits(linear.volumeEsd, volume.parameters[0].esd));
+  // ao and its ESD are the cell edge's: ao = cbrt(Vo), sigma(ao) = sigma(Vo) / (3 ao^2).
+  const double ao = std::cbrt(volume.model.Vo);
+  EXPECT_EQ(linear.parameters[0].value, ao);
+  EXPECT_DOUBLE_EQ(linear.parameters[0].esd, volume.parameters[0].esd / (3.0 * ao * ao));
+  EXPECT_DOUBLE_EQ(linear.covariance.values[0][0], volume.covariance.values[0][0] / std::pow(3.0 * ao * ao, 2));
+  EXPECT_DOUBLE_EQ(linear.covariance.values[0][1], volume.covariance.values[0][1] / (3.0 * ao * ao));
+  EXPECT_EQ(linear.covariance.values[1][1], volume.covariance.values[1][1]);
+  EXPECT_EQ(linear.points[0].V, 4.7592);
+}
+
+}  // namespace
