@@ -1,7 +1,7 @@
 // The text report of talvor fit.
 #include "text_report.h"
 
-#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -107,23 +107,33 @@ void appendStatistics(std::string& out, const eosdata::FitRecord& r) {
   out += statusSentence(r) + "\n";
 }
 
+// value in `decimals` decimals, right-aligned in `width` after one blank:
+// printf's " %*.*f", written with std::to_chars (tables may have millions of rows).
+void appendFixed(std::string& out, double value, int width, int decimals) {
+  char buffer[400];
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  const std::size_t n = static_cast<std::size_t>(r.ptr - buffer);
+  out += ' ';
+  if (n < static_cast<std::size_t>(width)) out.append(static_cast<std::size_t>(width) - n, ' ');
+  out.append(buffer, n);
+}
+
 void appendPoints(std::string& out, const eosdata::FitRecord& r) {
   const bool linear = r.model.linear == 1;
   out += linear ? "\n   row           P           a       Pcalc    residual  residual/sigma\n"
                 : "\n   row           P           V       Pcalc    residual  residual/sigma\n";
-  char line[256];
+  const bool weighted = r.weighting != eoscore::Weighting::Unit;
   for (const eosdata::PointRecord& p : r.points) {
-    const int n = std::snprintf(line, sizeof line, "%6d %11.4f %11.*f %11.4f %11.4f", p.row, p.P, linear ? 5 : 4, p.V,
-                                p.Pcalc, p.residual);
-    out.append(line, static_cast<std::size_t>(std::max(n, 0)));
-    if (p.excluded) {
-      out += "  excluded\n";
-    } else if (r.weighting != eoscore::Weighting::Unit && std::isfinite(p.weight)) {
-      std::snprintf(line, sizeof line, " %15.2f\n", p.residual * std::sqrt(p.weight));
-      out += line;
-    } else {
-      out += "\n";
-    }
+    const std::string row = std::to_string(p.row);
+    if (row.size() < 6) out.append(6 - row.size(), ' ');
+    out += row;
+    appendFixed(out, p.P, 11, 4);
+    appendFixed(out, p.V, 11, linear ? 5 : 4);
+    appendFixed(out, p.Pcalc, 11, 4);
+    appendFixed(out, p.residual, 11, 4);
+    if (p.excluded) out += "  excluded";
+    else if (weighted && std::isfinite(p.weight)) appendFixed(out, p.residual * std::sqrt(p.weight), 15, 2);
+    out += '\n';
   }
 }
 
