@@ -30,7 +30,10 @@ ensure_packages() {
   fi
 }
 
-# Packages to build talvor, and those the whole build and its tests need.
+# Packages to build talvor, and those the whole build and its tests need (the
+# Python module and its tests among them; scipy only for the Python benchmark
+# and the tests' reference computations).
 TALVOR_PACKAGES=(g++ cmake ninja-build libcli11-dev nlohmann-json3-dev)
 TEST_PACKAGES=(g++ cmake ninja-build libcli11-dev nlohmann-json3-dev libgtest-dev libbenchmark-dev qt6-base-dev fonts-dejavu-core
-               pkgconf man-db desktop-file-utils)
+               pkgconf man-db desktop-file-utils
+               pybind11-dev python3-dev python3-numpy python3-matplotlib python3-pytest python3-scipy)
