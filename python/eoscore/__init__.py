@@ -10,9 +10,9 @@ Every function takes numbers or any array-like of numbers and returns numpy
 arrays of the same shape. The plots are in eoscore.plot (matplotlib).
 """
 
-from ._eoscore import Data, Model, read_data
+from ._eoscore import Data, FitResult, Model, fit, load_fit, read_data
 
-__all__ = ["Data", "Model", "read_data", "plot"]
+__all__ = ["Data", "FitResult", "Model", "fit", "load_fit", "read_data", "plot"]
 
 
 def __getattr__(name):

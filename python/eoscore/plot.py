@@ -54,16 +54,19 @@ def _parameter_unit(name, units):
 
 def _new_axes(ax):
     if ax is None:
-        _, ax = plt.subplots()
+        _, ax = plt.subplots(layout="constrained")
     return ax
 
 
 def _errorbars(ax, x, y, xerr, yerr, excluded, label, **style):
-    """Data with error bars; the points left out of the fit hollow."""
+    """Data with error bars; the points left out of the fit hollow; values
+    that do not exist (NaN) left out."""
     xerr = np.nan_to_num(xerr, nan=0.0)
     yerr = np.nan_to_num(yerr, nan=0.0)
     style.setdefault("color", "k")
-    kept = ~excluded
+    shown = np.isfinite(x) & np.isfinite(y)
+    kept = ~excluded & shown
+    excluded = excluded & shown
     ax.errorbar(x[kept], y[kept], xerr=xerr[kept], yerr=yerr[kept], fmt="o", ms=4, capsize=2,
                 label=label, zorder=3, **style)
     if excluded.any():
@@ -93,50 +96,55 @@ def fit(r, ax=None, residuals=True, units=None):
     propagated standard uncertainty (r.volume(P, sigma=True)). Points left out
     of the fit are hollow. Returns (main axes, residual axes or None).
     """
-    ax = _new_axes(ax)
+    if residuals is not True and residuals not in (False, "pressure", "sigma"):
+        raise ValueError(f"residuals: True, False, 'pressure' or 'sigma', not {residuals!r}")
+    rax = None
+    if ax is None and residuals:
+        _, (ax, rax) = plt.subplots(2, 1, sharex=True, height_ratios=(2.6, 1), layout="constrained")
+    elif ax is None:
+        _, ax = plt.subplots(layout="constrained")
+    elif residuals:
+        rax = make_axes_locatable(ax).append_axes("bottom", size="35%", pad=0.1, sharex=ax)
+    _draw_fit(ax, rax, r, residuals, units)
+    return ax, rax
+
+
+def _draw_fit(ax, rax, r, residuals, units):
+    """The fit on ax, its residuals on rax (None: no residual panel)."""
     points = r.points
     P, V = points["P"], points["V"]
     excluded = np.asarray(points["excluded"], dtype=bool)
-    linear = r.model.linear
-
     curve_P = _pressure_span(P)
     curve_V, curve_sigma = r.volume(curve_P, sigma=True)
     ax.fill_between(curve_P, curve_V - curve_sigma, curve_V + curve_sigma, color="C0", alpha=0.3,
                     lw=0, label="1σ")
     ax.plot(curve_P, curve_V, color="C0", label=f"{r.model.eos} fit")
     _errorbars(ax, P, V, points["sigP"], points["sigV"], excluded, "data")
-    ax.set_ylabel(_label("a" if linear else "V", _unit(units, "V")))
+    ax.set_ylabel(_label("a" if r.model.linear else "V", _unit(units, "V")))
     ax.legend(frameon=False)
-
-    if not residuals:
+    if rax is None:
         ax.set_xlabel(_label("P", _unit(units, "P")))
-        return ax, None
-    rax = make_axes_locatable(ax).append_axes("bottom", size="35%", pad=0.1, sharex=ax)
+        return
     ax.tick_params(labelbottom=False)
     _residual_panel(rax, r, residuals, units)
-    return ax, rax
 
 
 def _residual_panel(rax, r, mode, units):
     points = r.points
-    P = points["P"]
     excluded = np.asarray(points["excluded"], dtype=bool)
     if mode is True:
         mode = "pressure" if r.weighting == "unit" else "sigma"
     if mode == "sigma":
-        values = points["residual"] * np.sqrt(np.nan_to_num(points["weight"], nan=0.0))
-        values[excluded] = np.nan  # no weight: no residual/sigma
-        errors = np.where(excluded, np.nan, 1.0)
+        with np.errstate(invalid="ignore"):
+            values = points["residual"] * np.sqrt(points["weight"])  # NaN without a weight
+        errors = np.zeros_like(values)
         label = "(P − Pcalc)/σ"
-    elif mode == "pressure":
+    else:
         values = points["residual"]
         errors = points["sigP"]
         label = _label("P − Pcalc", _unit(units, "P"))
-    else:
-        raise ValueError(f"residuals: True, False, 'pressure' or 'sigma', not {mode!r}")
     rax.axhline(0.0, color="C0", lw=1)
-    _errorbars(rax, P, values, None if mode == "sigma" else points["sigP"] * 0.0, errors,
-               excluded, None)
+    _errorbars(rax, points["P"], values, np.zeros_like(values), errors, excluded, None)
     rax.set_ylabel(label)
     rax.set_xlabel(_label("P", _unit(units, "P")))
 
@@ -145,7 +153,9 @@ def ff(r, ax=None, units=None):
     """F against f of the data, with their propagated sigmas, and the model's F(f).
 
     The strain f and normalised pressure F of each point come from r.ff()
-    (sigmas from sigma P, sigma V and the ESD of Vo); the line is the fitted
+    (sigmas from sigma P, sigma V and the ESD of Vo); points at zero pressure
+    or strain, and those whose pressure and strain differ in sign, say
+    nothing of F and are left out. The line is the fitted
     model's F(f) over the same strains. The plot shows the order a data set
     supports: a level line for second order, a sloped one for third. Not
     defined for Murnaghan fits. Returns the axes.
@@ -154,7 +164,11 @@ def ff(r, ax=None, units=None):
         raise ValueError("ff: a Murnaghan fit has no finite strain")
     ax = _new_axes(ax)
     points = r.ff()
-    f, F = points["f"], points["F"]
+    f, F = points["f"], points["F"].copy()
+    # F says nothing at zero pressure or strain, nor where P and the strain
+    # disagree in sign (a point just above zero pressure but expanded).
+    compression = 1.0 - f if r.model.type == "vinet" else f
+    F[~(r.points["P"] * compression > 0.0)] = np.nan
     excluded = np.asarray(r.points["excluded"], dtype=bool)
     _errorbars(ax, f, F, points["sigf"], points["sigF"], excluded, "data")
     finite = np.isfinite(f)
@@ -201,7 +215,9 @@ def summary(r, figure=None, units=None):
     if figure is None:
         figure = plt.figure(figsize=(11.0, 6.0), layout="constrained")
     grid = figure.add_gridspec(2, 2, width_ratios=(1.4, 1.0))
-    fit(r, ax=figure.add_subplot(grid[:, 0]), units=units)
+    left = grid[:, 0].subgridspec(2, 1, height_ratios=(2.6, 1), hspace=0.0)
+    ax = figure.add_subplot(left[0])
+    _draw_fit(ax, figure.add_subplot(left[1], sharex=ax), r, True, units)
     if r.model.type in _STRAIN_LABELS:
         ff(r, ax=figure.add_subplot(grid[0, 1]), units=units)
     pair = ("Ko", "Kp") if {"Ko", "Kp"} <= set(r.names) else tuple(r.names[:2])

@@ -2,6 +2,7 @@
 #include <pybind11/pybind11.h>
 
 #include "data_binding.h"
+#include "fit_binding.h"
 #include "model.h"
 
 PYBIND11_MODULE(_eoscore, module) {
@@ -12,4 +13,5 @@ PYBIND11_MODULE(_eoscore, module) {
   options.disable_function_signatures();
   eoscore_python::bindModel(module);
   eoscore_python::bindData(module);
+  eoscore_python::bindFit(module);
 }

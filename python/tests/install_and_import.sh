@@ -14,7 +14,7 @@ cmake --install "$build_dir" --component python --prefix "$work/prefix" >"$work/
   { cat "$work/install.log" >&2; fail "cmake --install --component python"; }
 version=$("$python" -c 'import sys; print(f"{sys.version_info[0]}.{sys.version_info[1]}")')
 site_dir=$work/prefix/lib/python$version/dist-packages
-for f in __init__.py plot.py; do
+for f in __init__.py plot.py __main__.py; do
   [ -f "$site_dir/eoscore/$f" ] || fail "not installed: lib/python$version/dist-packages/eoscore/$f"
 done
 

@@ -1,0 +1,131 @@
+"""The Python module beside scipy, side by side in one run on the same data.
+
+Fits of 100 points of a third-order Birch-Murnaghan EoS with sigmas of P and
+V: eoscore.fit (weights from both sigmas), scipy.optimize.curve_fit (sigma
+P), scipy.odr (both sigmas) and a curve_fit effective-variance loop
+(re-weighting with both sigmas until the parameters settle); and the
+volumes at 10^5 pressures: Model.volume against a Python loop of
+scipy.optimize.brentq at xtol 1e-12. Prints each time (the best of several
+repeats) and the ratios.
+
+    PYTHONPATH=build/python /usr/bin/python3 bench/python_fit_bench.py
+"""
+
+import math
+import time
+
+import numpy as np
+from scipy import odr, optimize
+
+import eoscore
+
+VO, KO, KP = 46.56, 296.0, 4.2
+# The implied K'' of a third-order model does not enter its P(V).
+
+
+def bm3_pressure(V, Vo, Ko, Kp):
+    """Third-order Birch-Murnaghan P(V), with numpy."""
+    x = (Vo / V) ** (2.0 / 3.0)
+    return 1.5 * Ko * (x ** 3.5 - x ** 2.5) * (1.0 + 0.75 * (Kp - 4.0) * (x - 1.0))
+
+
+def bm3_pressure_scalar(V, Vo, Ko, Kp):
+    """The same with floats, for brentq's loop."""
+    x = (Vo / V) ** (2.0 / 3.0)
+    return 1.5 * Ko * (x ** 3.5 - x ** 2.5) * (1.0 + 0.75 * (Kp - 4.0) * (x - 1.0))
+
+
+def synthetic_data(n=100, seed=1):
+    rng = np.random.default_rng(seed)
+    V_true = np.linspace(VO, 0.88 * VO, n)
+    P_true = bm3_pressure(V_true, VO, KO, KP)
+    sigma_P = 0.05 + 0.01 * P_true
+    sigma_V = np.full(n, 0.01)
+    P = P_true + rng.normal(0.0, sigma_P)
+    V = V_true + rng.normal(0.0, sigma_V)
+    return P, V, sigma_P, sigma_V
+
+
+def best_time(run, repeats):
+    """The shortest of `repeats` timed calls, in seconds, and the last result."""
+    best = math.inf
+    result = None
+    for _ in range(repeats):
+        start = time.perf_counter()
+        result = run()
+        best = min(best, time.perf_counter() - start)
+    return best, result
+
+
+START = (VO * 1.01, 250.0, 4.0)  # the same start for every scipy fit
+
+
+def fit_eoscore(P, V, sP, sV):
+    return eoscore.fit(P=P, V=V, sigma_P=sP, sigma_V=sV, eos="bm3", weights="both")
+
+
+def fit_curve_fit(P, V, sP, sV):
+    params, _ = optimize.curve_fit(bm3_pressure, V, P, p0=START, sigma=sP, absolute_sigma=False)
+    return params
+
+
+def fit_odr(P, V, sP, sV):
+    model = odr.Model(lambda beta, v: bm3_pressure(v, *beta))
+    return odr.ODR(odr.RealData(V, P, sx=sV, sy=sP), model, beta0=START).run().beta
+
+
+def fit_effective_variance(P, V, sP, sV, tolerance=1e-10, max_loops=50):
+    """curve_fit with sigma^2 = sigP^2 + (dP/dV sigV)^2, re-weighted until settled."""
+    params = np.array(START)
+    for _ in range(max_loops):
+        h = V * 1e-6
+        slope = (bm3_pressure(V + h, *params) - bm3_pressure(V - h, *params)) / (2 * h)
+        sigma = np.sqrt(sP ** 2 + (slope * sV) ** 2)
+        new, _ = optimize.curve_fit(bm3_pressure, V, P, p0=params, sigma=sigma)
+        settled = np.all(np.abs(new - params) <= tolerance * np.abs(new))
+        params = new
+        if settled:
+            break
+    return params
+
+
+def volumes_brentq(P, Vo, Ko, Kp):
+    out = np.empty_like(P)
+    for i, p in enumerate(P):
+        out[i] = optimize.brentq(lambda v: bm3_pressure_scalar(v, Vo, Ko, Kp) - p, 0.5 * Vo, 1.5 * Vo,
+                                 xtol=1e-12)
+    return out
+
+
+def main():
+    P, V, sP, sV = synthetic_data()
+    fits = [
+        ("eoscore.fit (both sigmas)", fit_eoscore, 200),
+        ("curve_fit (sigma P)", fit_curve_fit, 50),
+        ("scipy.odr (both sigmas)", fit_odr, 50),
+        ("curve_fit effective variance", fit_effective_variance, 20),
+    ]
+    times = {}
+    print(f"Fits of {len(P)} points, third-order Birch-Murnaghan:")
+    for name, run, repeats in fits:
+        seconds, result = best_time(lambda: run(P, V, sP, sV), repeats)
+        times[name] = seconds
+        params = [result.params[k] for k in ("Vo", "Ko", "Kp")] if name.startswith("eoscore") else result
+        print(f"  {name:32s} {seconds * 1e3:9.3f} ms   Vo {params[0]:.5f} Ko {params[1]:.2f} Kp {params[2]:.3f}")
+    ours = times["eoscore.fit (both sigmas)"]
+    for name, _, _ in fits[1:]:
+        print(f"  {name} / eoscore.fit: {times[name] / ours:.1f}")
+
+    m = eoscore.Model("bm3", Vo=VO, Ko=KO, Kp=KP)
+    pressures = np.linspace(0.0, 60.0, 100_000)
+    ours, V_ours = best_time(lambda: m.volume(pressures), 5)
+    theirs, V_brentq = best_time(lambda: volumes_brentq(pressures, VO, KO, KP), 1)
+    largest = np.max(np.abs(V_ours - V_brentq) / V_ours)
+    print(f"Volumes at {len(pressures)} pressures:")
+    print(f"  Model.volume                     {ours * 1e3:9.3f} ms")
+    print(f"  brentq loop (xtol 1e-12)         {theirs * 1e3:9.3f} ms   largest relative difference {largest:.1e}")
+    print(f"  brentq loop / Model.volume: {theirs / ours:.1f}")
+
+
+if __name__ == "__main__":
+    main()
