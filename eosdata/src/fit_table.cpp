@@ -70,8 +70,9 @@ bool startingModel(const FitRequest& q, bool linear, const FitRows& rows, eoscor
   for (int k = 0; k < parameterCount(q.eos.type); ++k) {
     if (!parameterImplied(q.eos, k) && !q.fixed[k] && !q.started[k]) complete = false;
   }
-  const bool estimated = eoscore::estimateStartingModel(q.eos.type, q.eos.order, rows.data(), m);
-  if (!estimated && !complete)
+  // A request that gives every free parameter needs no estimate (and the
+  // estimate costs more than the fit).
+  if (!complete && !eoscore::estimateStartingModel(q.eos.type, q.eos.order, rows.data(), m))
     return refuse(error, RequestFault::NoStartingModel,
                   "the data give no starting model (they need two distinct points): give start values");
   double* slots[4] = {&m.Vo, &m.Ko, &m.Kp, &m.Kpp};
