@@ -1,9 +1,11 @@
 """The Python module beside scipy, side by side in one run on the same data.
 
 Fits of 100 points of a third-order Birch-Murnaghan EoS with sigmas of P and
-V: eoscore.fit (weights from both sigmas), scipy.optimize.curve_fit (sigma
-P), scipy.odr (both sigmas) and a curve_fit effective-variance loop
-(re-weighting with both sigmas until the parameters settle); and the
+V: eoscore.fit (weights from both sigmas), once from its starting model
+estimated from the data and once from the start the scipy fits are given;
+scipy.optimize.curve_fit (sigma P), scipy.odr (both sigmas) and a curve_fit
+effective-variance loop (re-weighting with both sigmas until the parameters
+settle); and the
 volumes at 10^5 pressures: Model.volume against a Python loop of
 scipy.optimize.brentq at xtol 1e-12. Prints each time (the best of several
 repeats) and the ratios.
@@ -64,6 +66,11 @@ def fit_eoscore(P, V, sP, sV):
     return eoscore.fit(P=P, V=V, sigma_P=sP, sigma_V=sV, eos="bm3", weights="both")
 
 
+def fit_eoscore_started(P, V, sP, sV):
+    start = dict(zip(("Vo", "Ko", "Kp"), START))
+    return eoscore.fit(P=P, V=V, sigma_P=sP, sigma_V=sV, eos="bm3", weights="both", start=start)
+
+
 def fit_curve_fit(P, V, sP, sV):
     params, _ = optimize.curve_fit(bm3_pressure, V, P, p0=START, sigma=sP, absolute_sigma=False)
     return params
@@ -99,22 +106,26 @@ def volumes_brentq(P, Vo, Ko, Kp):
 
 def main():
     P, V, sP, sV = synthetic_data()
-    fits = [
-        ("eoscore.fit (both sigmas)", fit_eoscore, 200),
+    ours = [
+        ("eoscore.fit, start from the data", fit_eoscore, 200),
+        ("eoscore.fit, scipy's start", fit_eoscore_started, 200),
+    ]
+    theirs = [
         ("curve_fit (sigma P)", fit_curve_fit, 50),
         ("scipy.odr (both sigmas)", fit_odr, 50),
         ("curve_fit effective variance", fit_effective_variance, 20),
     ]
     times = {}
-    print(f"Fits of {len(P)} points, third-order Birch-Murnaghan:")
-    for name, run, repeats in fits:
+    print(f"Fits of {len(P)} points, third-order Birch-Murnaghan, the same data:")
+    for name, run, repeats in ours + theirs:
         seconds, result = best_time(lambda: run(P, V, sP, sV), repeats)
         times[name] = seconds
         params = [result.params[k] for k in ("Vo", "Ko", "Kp")] if name.startswith("eoscore") else result
-        print(f"  {name:32s} {seconds * 1e3:9.3f} ms   Vo {params[0]:.5f} Ko {params[1]:.2f} Kp {params[2]:.3f}")
-    ours = times["eoscore.fit (both sigmas)"]
-    for name, _, _ in fits[1:]:
-        print(f"  {name} / eoscore.fit: {times[name] / ours:.1f}")
+        print(f"  {name:34s} {seconds * 1e3:8.3f} ms   Vo {params[0]:.5f} Ko {params[1]:.2f} Kp {params[2]:.3f}")
+    for mine, _, _ in ours:
+        print(f"  time / {mine}:")
+        for name, _, _ in theirs:
+            print(f"    {name:32s} {times[name] / times[mine]:6.1f}")
 
     m = eoscore.Model("bm3", Vo=VO, Ko=KO, Kp=KP)
     pressures = np.linspace(0.0, 60.0, 100_000)
@@ -122,8 +133,8 @@ def main():
     theirs, V_brentq = best_time(lambda: volumes_brentq(pressures, VO, KO, KP), 1)
     largest = np.max(np.abs(V_ours - V_brentq) / V_ours)
     print(f"Volumes at {len(pressures)} pressures:")
-    print(f"  Model.volume                     {ours * 1e3:9.3f} ms")
-    print(f"  brentq loop (xtol 1e-12)         {theirs * 1e3:9.3f} ms   largest relative difference {largest:.1e}")
+    print(f"  Model.volume                       {ours * 1e3:8.3f} ms")
+    print(f"  brentq loop (xtol 1e-12)           {theirs * 1e3:8.3f} ms   largest relative difference {largest:.1e}")
     print(f"  brentq loop / Model.volume: {theirs / ours:.1f}")
 
 

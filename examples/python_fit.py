@@ -24,7 +24,7 @@ data = eoscore.read_data(here / "stishovite_nishihara2005_300K.csv")
 # The publication's fit is reproduced with unit weights.
 r = eoscore.fit(data, eos="bm3", weights="unit")
 
-print(f"{r.model.eos}, {r.status} after {r.cycles} cycles, chi2w {r.chi2w:.4f}")
+print(f"{r.model.eos}, {r.status} after {r.cycles} cycle(s), chi2w {r.chi2w:.4f}")
 for name in r.names:
     print(f"  {name:3s} {r.params[name]:10.4f} +- {r.esd[name]:.4f}")
 V, sigma_V = r.volume(10.0, sigma=True)

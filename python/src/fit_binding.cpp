@@ -218,7 +218,8 @@ std::string fitText(const Fit& fit) {
   std::string out = eosdata::eosShortName({r.model.type, r.model.order}) + " fit";
   if (!r.file.empty()) out += " of " + r.file;
   out += ", " + std::to_string(r.points.size()) + " points, weighting " + eosdata::weightingName(r.weighting) +
-         ": " + eosdata::statusName(r.status) + " after " + std::to_string(r.cycles) + " cycles\n";
+         ": " + eosdata::statusName(r.status) + " after " + std::to_string(r.cycles) +
+         (r.cycles == 1 ? " cycle\n" : " cycles\n");
   for (int slot = 0; slot < r.parameterCount; ++slot) {
     const eosdata::ParameterRecord& p = r.parameters[slot];
     std::string name = eosdata::parameterName(slot, r.model.linear);
