@@ -1,18 +1,50 @@
 """Isothermal equations of state of solids: evaluate, fit, plot.
 
-The same C++ library as the talvor and tesmira programs, on numpy arrays:
+The C++ library of the talvor and tesmira programs, on numbers and numpy
+arrays, with the same results bit for bit:
 
->>> import eoscore
->>> m = eoscore.Model("bm3", Vo=46.56, Ko=296.0, Kp=4.2)
->>> m.volume([0.0, 10.0, 20.0])          # full-precision V(P), NaN where none
+    import eoscore
+    m = eoscore.Model("bm3", Vo=46.56, Ko=296.0, Kp=4.2)
+    m.volume([0.0, 10.0, 20.0])                # full-precision V(P), NaN where none
+    r = eoscore.fit(eoscore.read_data("stishovite.csv"), eos="bm3")
+    r.volume(10.0, sigma=True)                 # V at 10 and its propagated sigma
+    eoscore.plot.summary(r)                    # the figures of a fit (matplotlib)
 
-Every function takes numbers or any array-like of numbers and returns numpy
-arrays of the same shape. The plots are in eoscore.plot (matplotlib).
+Model, read_data, fit (its FitResult) and load_fit are described in their
+own help. Every function takes numbers or any array-like of numbers and
+returns a float or a numpy array of the same shape.
 """
 
-from ._eoscore import Data, FitResult, Model, fit, load_fit, read_data
+from . import _eoscore
+from ._eoscore import Data, FitResult, Model
 
 __all__ = ["Data", "FitResult", "Model", "fit", "load_fit", "read_data", "plot"]
+
+
+def _described_by(compiled):
+    """Gives a Python function the docstring of the compiled one it calls,
+    whose first lines (its signature) the Python signature replaces."""
+    def decorate(function):
+        function.__doc__ = compiled.__doc__.split("\n\n", 1)[1]
+        return function
+    return decorate
+
+
+@_described_by(_eoscore.read_data)
+def read_data(path):
+    return _eoscore.read_data(path)
+
+
+@_described_by(_eoscore.fit)
+def fit(data=None, *, P=None, V=None, sigma_P=None, sigma_V=None, eos="bm3", weights="auto", fix=None,
+        start=None, exclude=None, linear=False):
+    return _eoscore.fit(data, P=P, V=V, sigma_P=sigma_P, sigma_V=sigma_V, eos=eos, weights=weights, fix=fix,
+                        start=start, exclude=exclude, linear=linear)
+
+
+@_described_by(_eoscore.load_fit)
+def load_fit(path):
+    return _eoscore.load_fit(path)
 
 
 def __getattr__(name):

@@ -250,7 +250,7 @@ std::string fitRepr(const Fit& fit) {
 }
 
 constexpr const char* kFitDoc = R"doc(fit(data=None, *, P=None, V=None, sigma_P=None, sigma_V=None, eos="bm3",
-    weights="auto", fix={}, start={}, exclude=None, linear=False) -> FitResult
+    weights="auto", fix=None, start=None, exclude=None, linear=False) -> FitResult
 
 Fits an equation of state by weighted least squares, with the engine and the
 choices of talvor fit; the results are the same to the bit.

@@ -141,3 +141,16 @@ def test_volume_integral_against_the_murnaghan_closed_form():
     P = np.array([0.5, 10.0, 50.0])
     closed = 100.0 * ((1 + 4.0 * P / 100.0) ** (1 - 1 / 4.0) - 1) / ((4.0 - 1) / 100.0)
     np.testing.assert_allclose(m.volume_integral(P), closed, rtol=1e-7)
+
+
+def test_every_public_name_has_a_docstring():
+    import inspect
+
+    import eoscore.plot
+
+    names = [eoscore, eoscore.plot] + [getattr(eoscore, n) for n in eoscore.__all__]
+    names += [getattr(eoscore.plot, n) for n in eoscore.plot.__all__]
+    for cls in (eoscore.Model, eoscore.FitResult, eoscore.Data):
+        names += [member for name, member in inspect.getmembers(cls) if not name.startswith("_")]
+    missing = [getattr(n, "__qualname__", repr(n)) for n in names if len((n.__doc__ or "").strip()) < 10]
+    assert missing == []
