@@ -161,13 +161,19 @@ def test_fit_methods_keep_the_shape_and_give_nan_where_no_volume(unit_fit):
     assert np.isnan(K).all() and np.isnan(sigma_K).all()
 
 
-@pytest.mark.parametrize("level", [0.683, 0.954])
-def test_ellipse_is_closed_and_lies_on_its_chi2_contour(unit_fit, level):
-    x, y = unit_fit.ellipse("Ko", "Kp", level=level, n=101)
+@pytest.mark.parametrize("linear, names, level", [
+    (False, ("Ko", "Kp"), 0.683),
+    (False, ("Vo", "Kp"), 0.954),
+    (True, ("ao", "Ko"), 0.9),  # in the cell-edge terms of the result
+])
+def test_ellipse_is_closed_and_lies_on_its_chi2_contour(stishovite, linear, names, level):
+    V = np.cbrt(stishovite.V) if linear else stishovite.V
+    r = eoscore.fit(P=stishovite.P, V=V, weights="unit", linear=linear)
+    x, y = r.ellipse(*names, level=level, n=101)
     assert x.shape == y.shape == (101,) and (x[0], y[0]) == (x[-1], y[-1])
-    i, j = unit_fit.names.index("Ko"), unit_fit.names.index("Kp")
-    block = unit_fit.covariance[np.ix_([i, j], [i, j])]
-    d = np.stack([x - unit_fit.params["Ko"], y - unit_fit.params["Kp"]])
+    i, j = r.names.index(names[0]), r.names.index(names[1])
+    block = r.covariance[np.ix_([i, j], [i, j])]
+    d = np.stack([x - r.params[names[0]], y - r.params[names[1]]])
     distance = np.einsum("in,ij,jn->n", d, np.linalg.inv(block), d)
     np.testing.assert_allclose(distance, stats.chi2.ppf(level, 2), rtol=1e-6)
 
