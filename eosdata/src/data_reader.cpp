@@ -259,6 +259,12 @@ bool readRow(Reader& r, const Line& line, const Layout& layout, std::vector<std:
     const std::string_view text = i < cells.size() ? cells[i] : std::string_view();
     if (!readCell(r, line, layout, i, text, values[static_cast<int>(layout.columns[i])])) return false;
   }
+  // A sigma of V above V itself is no measurement: four columns without
+  // names in the console's order (P, V, sigP, sigV) read as P, sigP, V, sigV.
+  const double V = values[static_cast<int>(Column::V)], sigV = values[static_cast<int>(Column::SigV)];
+  if (!table.named && layout.columns.size() == 4 && sigV > V)
+    return r.fail(line.number, "sigV",
+                  "larger than V; four columns without names are P, sigP, V, sigV: name them in a first line");
   table.P.push_back(values[static_cast<int>(Column::P)]);
   table.V.push_back(values[static_cast<int>(Column::V)] + values[static_cast<int>(Column::A)]);
   table.sigP.push_back(values[static_cast<int>(Column::SigP)]);

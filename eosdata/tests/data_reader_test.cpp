@@ -88,6 +88,9 @@ const FaultCase kFaults[] = {
     {"EmptyVolume", "P,V\n\n1,\n", "f.csv:3: column V: no value"},
     {"VolumeNotAboveZero", "P,V\n1,-2\n", "f.csv:2: column V: must be above 0: '-2'"},
     {"NegativeSigma", "1,-0.1,2,0.1\n", "f.csv:1: column sigP: a sigma cannot be negative: '-0.1'"},
+    {"ConsoleColumnOrderWithoutNames", "   0.00010  46.51260   0.00001   0.00610\n",
+     "f.csv:1: column sigV: larger than V; four columns without names are P, sigP, V, sigV: name them in a first "
+     "line"},
     {"ThreeColumnsWithoutNames", "1 2 3\n",
      "f.csv:1: 3 columns without names: name them in a first line (P, V, sigP, sigV)"},
     {"MoreCellsThanNames", "P,V\n1,2\n1,2,3\n", "f.csv:3: 3 columns where the first line names 2"},

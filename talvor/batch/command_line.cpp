@@ -223,6 +223,17 @@ void declareEval(CLI::App* eval, TypedEval& t) {
   eval->add_option("-o,--output", t.output);
 }
 
+// A subcommand's --help, or its options read.
+template <typename Finish>
+void finishSubcommand(CommandLine& cl, bool help, std::string_view usage, Finish finish) {
+  if (!help) {
+    finish();
+    return;
+  }
+  cl.kind = Kind::Help;
+  cl.usage = usage;
+}
+
 }  // namespace
 
 CommandLine parseCommandLine(int argc, const char* const* argv) {
@@ -256,11 +267,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     cl.kind = help ? Kind::Help : Kind::Version;
     cl.usage = kMainUsage;
   } else if (fit->parsed()) {
-    if (typedFit.help) cl.kind = Kind::Help, cl.usage = kFitUsage;
-    else finishFit(cl, typedFit);
+    finishSubcommand(cl, typedFit.help, kFitUsage, [&] { finishFit(cl, typedFit); });
   } else if (eval->parsed()) {
-    if (typedEval.help) cl.kind = Kind::Help, cl.usage = kEvalUsage;
-    else finishEval(cl, typedEval);
+    finishSubcommand(cl, typedEval.help, kEvalUsage, [&] { finishEval(cl, typedEval); });
   } else {
     usageError(cl, kMainUsage, "talvor: no command given");
   }

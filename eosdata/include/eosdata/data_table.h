@@ -14,7 +14,9 @@
 //   sig, sigma, esd, err or d before it (sigP, sigma_V, esd_a, dP, sig(P)) or
 //   _err, _sigma, _esd after it (V_err). Other columns are not read and are
 //   listed in `ignoredColumns`.
-// - Without names: two columns are P, V; four are P, sigP, V, sigV.
+// - Without names: two columns are P, V; four are P, sigP, V, sigV (a row
+//   whose sigma of V exceeds V is refused: the columns are then most likely
+//   in the console's order P, V, sigP, sigV).
 // - An empty sigma cell is a sigma of 0 (not given); P and V must be given.
 //   Cells missing at the end of a row count as empty.
 // - Numbers: an optional sign, digits with an optional decimal point, an

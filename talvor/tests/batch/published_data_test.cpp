@@ -54,11 +54,24 @@ struct ConsoleCase {
   int type, order;
   std::vector<double> start;
   int scheme;  // the answer to the weighting question; 0 when none is asked
+  bool linear = false;
+  const char* csvText = nullptr;  // the data themselves, when not a file of examples/
+  const char* datText = nullptr;
 };
+
+// Cell edges of a cubic crystal with their sigmas, in both formats.
+constexpr const char* kEdgesCsv =
+    "P,a,esd_a\n0.0,4.7592,0.0003\n2.1,4.7478,0.0003\n4.3,4.7364,0.0004\n6.2,4.7271,0.0003\n8.8,4.7150,0.0004\n"
+    "10.9,4.7056,0.0004\n";
+constexpr const char* kEdgesDat =
+    "    0.0000    4.7592    0.0000    0.0003\n    2.1000    4.7478    0.0000    0.0003\n"
+    "    4.3000    4.7364    0.0000    0.0004\n    6.2000    4.7271    0.0000    0.0003\n"
+    "    8.8000    4.7150    0.0000    0.0004\n   10.9000    4.7056    0.0000    0.0004\n";
 
 std::string consoleAnswers(const ConsoleCase& c) {
   std::ostringstream in;
-  in << "read\n" << c.dat << "\n0\ninput\n0\n" << c.type << "\n";
+  const char* kind = c.linear ? "1" : "0";
+  in << "read\n" << c.dat << "\n" << kind << "\ninput\n" << kind << "\n" << c.type << "\n";
   if (c.type == 2 || c.type == 4) in << c.order << "\n";
   for (double v : c.start) in << v << "\n";
   in << "n\nlog\nfit.log\nfit\n\n";
@@ -118,6 +131,8 @@ const ConsoleCase kConsoleCases[] = {
      3, {46.5, 300, 4}, 2},
     {"StishoviteBm4Both", "stishovite_andrault2003.csv", "stishovite_andrault2003.dat", 27, "bm4", "both", 2, 4,
      {46.5, 300, 4, -0.01}, 4},
+    {"CellEdgesBm3SigmaOfA", "edges.csv", "edges.dat", 6, "bm3", "v", 2, 3, {4.76, 300, 4}, 3, true, kEdgesCsv,
+     kEdgesDat},
 };
 
 class AgreesWithConsole : public testing::TestWithParam<ConsoleCase> {};
@@ -125,14 +140,23 @@ class AgreesWithConsole : public testing::TestWithParam<ConsoleCase> {};
 TEST_P(AgreesWithConsole, ToEveryPrintedDigit) {
   const ConsoleCase& c = GetParam();
   ScratchFolder folder;
-  std::filesystem::copy_file(kExamples + "/" + c.dat, folder / c.dat);
+  std::string csv = kExamples + "/" + c.csv;
+  if (c.datText != nullptr) {
+    talvor::testing_support::writeText(folder / c.dat, c.datText);
+    talvor::testing_support::writeText(folder / c.csv, c.csvText);
+    csv = (folder / c.csv).string();
+  } else {
+    std::filesystem::copy_file(kExamples + "/" + c.dat, folder / c.dat);
+  }
   const auto session = runTalvor(folder.path(), {}, consoleAnswers(c));
   ASSERT_EQ(session.status, 0);
   const std::size_t shown = c.type == 1 || c.type == 3 ? 3 : std::min(c.order + 1, 4);
   const ConsoleReport console = parseConsole(session.out, shown, c.start.size());
   ASSERT_EQ(console.parameterLines.size(), shown) << session.out;
 
-  const eosdata::FitRecord fit = fitOf({kExamples + "/" + c.csv, "--eos", c.eos, "--weights", c.weights});
+  // A linear fit shows ao; the console's cell edge takes its own exponent,
+  // talvor fit's is the exact cube root: the same to the digits printed.
+  const eosdata::FitRecord fit = fitOf({csv, "--eos", c.eos, "--weights", c.weights});
   EXPECT_EQ(fit.status, eoscore::FitStatus::Converged);
   for (std::size_t k = 0; k < shown; ++k) {
     const auto& line = console.parameterLines[k];
