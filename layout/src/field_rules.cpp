@@ -11,7 +11,9 @@
 namespace layout::detail {
 namespace {
 
-void rightAligned(TextSink& out, std::string_view text, int width) {
+// Out is a TextSink or a std::string: both append a text or a count of one character.
+template <typename Out>
+void rightAligned(Out& out, std::string_view text, int width) {
   if (static_cast<int>(text.size()) > width) {
     out.append(static_cast<std::size_t>(width), '*');
     return;
@@ -21,7 +23,8 @@ void rightAligned(TextSink& out, std::string_view text, int width) {
 }
 
 // NaN, Infinity and -Infinity in the widths that have room for them.
-void putNonFinite(TextSink& out, double value, int width) {
+template <typename Out>
+void putNonFinite(Out& out, double value, int width) {
   if (std::isnan(value)) {
     rightAligned(out, width >= 3 ? "NaN" : "****", width);
   } else if (value > 0) {
@@ -36,9 +39,8 @@ constexpr int kDecimalsOnStack = 64;
 // A finite double has at most 309 digits before the point.
 constexpr std::size_t kDigitsRoom = 332;
 
-}  // namespace
-
-void putFixed(TextSink& out, double value, int width, int decimals) {
+template <typename Out>
+void fixedTo(Out& out, double value, int width, int decimals) {
   if (width <= 0) return;
   if (!std::isfinite(value)) {
     putNonFinite(out, value, width);
@@ -73,14 +75,16 @@ void putFixed(TextSink& out, double value, int width, int decimals) {
   rightAligned(out, digits, width);
 }
 
-void putInteger(TextSink& out, long long value, int width) {
+template <typename Out>
+void integerTo(Out& out, long long value, int width) {
   if (width <= 0) return;
   char digits[24];
   const auto result = std::to_chars(digits, digits + sizeof digits, value);
   rightAligned(out, std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)), width);
 }
 
-void putText(TextSink& out, std::string_view value, int width) {
+template <typename Out>
+void textTo(Out& out, std::string_view value, int width) {
   if (width < 0 || static_cast<int>(value.size()) >= width) {
     out.append(value.substr(0, width < 0 ? value.size() : static_cast<std::size_t>(width)));
     return;
@@ -89,13 +93,18 @@ void putText(TextSink& out, std::string_view value, int width) {
   out.append(value);
 }
 
+}  // namespace
+
+void putFixed(TextSink& out, double value, int width, int decimals) { fixedTo(out, value, width, decimals); }
+void putInteger(TextSink& out, long long value, int width) { integerTo(out, value, width); }
+void putText(TextSink& out, std::string_view value, int width) { textTo(out, value, width); }
+
 }  // namespace layout::detail
 
 namespace layout {
 
 void writeFixed(std::string& out, double value, int width, int decimals) {
-  detail::TextSink sink(out);
-  detail::putFixed(sink, value, width, decimals);
+  detail::fixedTo(out, value, width, decimals);
 }
 
 std::string fixed(double value, int width, int decimals) {
@@ -104,14 +113,8 @@ std::string fixed(double value, int width, int decimals) {
   return out;
 }
 
-void writeInteger(std::string& out, long long value, int width) {
-  detail::TextSink sink(out);
-  detail::putInteger(sink, value, width);
-}
+void writeInteger(std::string& out, long long value, int width) { detail::integerTo(out, value, width); }
 
-void writeText(std::string& out, std::string_view value, int width) {
-  detail::TextSink sink(out);
-  detail::putText(sink, value, width);
-}
+void writeText(std::string& out, std::string_view value, int width) { detail::textTo(out, value, width); }
 
 }  // namespace layout

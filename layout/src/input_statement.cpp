@@ -1,4 +1,6 @@
 // Input statements: one line taken apart by a layout.
+#include <algorithm>
+#include <array>
 #include <istream>
 #include <variant>
 #include <vector>
@@ -14,31 +16,56 @@ using detail::Item;
 using detail::ItemKind;
 
 // What a field read; assigned to the variables only when the whole line reads.
-using FieldValue = std::variant<std::string, int, double>;
+using FieldValue = std::variant<int, double, std::string>;
+
+// The values of one statement: on the stack for the usual few.
+class FieldValues {
+ public:
+  void push(FieldValue v) {
+    if (count_ < local_.size()) local_[count_] = std::move(v);
+    else more_.push_back(std::move(v));
+    ++count_;
+  }
+  std::size_t size() const { return count_; }
+  const FieldValue& operator[](std::size_t k) const { return k < local_.size() ? local_[k] : more_[k - local_.size()]; }
+
+ private:
+  std::array<FieldValue, 8> local_;
+  std::vector<FieldValue> more_;
+  std::size_t count_ = 0;
+};
 
 struct Input {
   const detail::ParsedLayout& layout;
   std::string_view line;
   std::size_t column = 0;
   std::span<const Target> targets;
-  std::vector<FieldValue> values;
+  FieldValues values;
   bool stopped = false;
   bool bad = false;
 };
 
-// The next w columns (blank-filled past the end of the line). An I or F field
-// ends early at a comma, and the next item starts after it.
-std::string takeField(Input& in, int width, bool numeric) {
-  std::string field;
+// The next w columns of an A field, blank-filled past the end of the line.
+std::string textField(Input& in, int width) {
   const std::size_t w = static_cast<std::size_t>(width);
-  for (std::size_t k = 0; k < w; ++k) {
-    const std::size_t at = in.column + k;
-    const char c = at < in.line.size() ? in.line[at] : ' ';
-    if (numeric && c == ',') {
-      in.column = at + 1;
-      return field;
-    }
-    field += c;
+  const std::size_t from = std::min(in.column, in.line.size());
+  std::string field(in.line.substr(from, w));
+  field.resize(w, ' ');
+  in.column += w;
+  return field;
+}
+
+// The next w columns of an I or F field, as far as the line has them (the
+// blanks past its end are nothing to a number). The field ends early at a
+// comma, and the next item starts after it.
+std::string_view numberField(Input& in, int width) {
+  const std::size_t w = static_cast<std::size_t>(width);
+  const std::size_t from = std::min(in.column, in.line.size());
+  const std::string_view field = in.line.substr(from, w);
+  const std::size_t comma = field.find(',');
+  if (comma != std::string_view::npos) {
+    in.column = from + comma + 1;
+    return field.substr(0, comma);
   }
   in.column += w;
   return field;
@@ -49,22 +76,22 @@ int textLength(const Target& t) { return static_cast<int>(static_cast<std::strin
 void readValue(Input& in, const Item& item, const Target& target) {
   switch (item.kind) {
     case ItemKind::Character:
-      in.values.emplace_back(takeField(in, item.width < 0 ? textLength(target) : item.width, false));
+      in.values.push(textField(in, item.width < 0 ? textLength(target) : item.width));
       break;
     case ItemKind::Integer: {
       int v = 0;
-      if (!detail::readIntegerField(takeField(in, item.width, true), v)) in.bad = true;
-      in.values.emplace_back(v);
+      if (!detail::readIntegerField(numberField(in, item.width), v)) in.bad = true;
+      in.values.push(v);
       break;
     }
     case ItemKind::Fixed: {
       double v = 0.0;
-      if (!detail::readRealField(takeField(in, item.width, true), item.decimals, v)) in.bad = true;
-      in.values.emplace_back(v);
+      if (!detail::readRealField(numberField(in, item.width), item.decimals, v)) in.bad = true;
+      in.values.push(v);
       break;
     }
     case ItemKind::Remaining:
-      in.values.emplace_back(in.column < in.line.size() ? static_cast<int>(in.line.size() - in.column) : 0);
+      in.values.push(in.column < in.line.size() ? static_cast<int>(in.line.size() - in.column) : 0);
       break;
     default: break;
   }

@@ -1,6 +1,7 @@
 // Reading a number from the text of one I or F field.
 #include "number_fields.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -10,26 +11,78 @@ namespace layout::detail {
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
-std::string withoutBlanks(std::string_view field) {
-  std::string s;
-  for (char c : field)
-    if (!isBlank(c)) s += c;
-  return s;
+// The characters of a field, its blanks and tabs passed over.
+struct FieldChars {
+  std::string_view s;
+  std::size_t i = 0;
+
+  // The next character that is not a blank, or -1 at the end of the field.
+  int peek() {
+    while (i < s.size() && isBlank(s[i])) ++i;
+    return i < s.size() ? static_cast<unsigned char>(s[i]) : -1;
+  }
+  void skip() { ++i; }
+  // Takes an optional sign; true when it is a minus.
+  bool sign() {
+    const int c = peek();
+    if (c != '+' && c != '-') return false;
+    skip();
+    return c == '-';
+  }
+};
+
+// The exponent after E or D: an optionally signed integer (large ones kept
+// large enough to overflow or underflow); false when it is missing or holds
+// anything else.
+bool readExponent(FieldChars& c, long long& exponent) {
+  const bool negative = c.sign();
+  if (c.peek() < 0) return false;
+  for (int ch; (ch = c.peek()) >= 0; c.skip()) {
+    if (!isDigit(ch)) return false;
+    if (exponent < 1'000'000'000) exponent = exponent * 10 + (ch - '0');
+  }
+  if (negative) exponent = -exponent;
+  return true;
+}
+
+// 0.mantissa x 10^scale, correctly rounded; a value too large for a double
+// is an infinity, one too small is 0.
+double scaledValue(const std::string& mantissa, long long scale) {
+  // "0." + mantissa + "e" + scale, on the stack unless the mantissa is long.
+  char local[96];
+  std::string heap;
+  char* text = local;
+  const std::size_t room = mantissa.size() + 32;
+  if (room > sizeof local) {
+    heap.resize(room);
+    text = heap.data();
+  }
+  char* p = text;
+  *p++ = '0';
+  *p++ = '.';
+  p = std::copy(mantissa.begin(), mantissa.end(), p);
+  *p++ = 'e';
+  p = std::to_chars(p, text + room, scale).ptr;
+  double v = 0.0;
+  if (std::from_chars(text, p, v).ec == std::errc::result_out_of_range) {
+    const std::size_t firstDigit = mantissa.find_first_not_of('0');
+    const bool tiny = firstDigit == std::string::npos || scale - static_cast<long long>(firstDigit) < 0;
+    v = tiny ? 0.0 : HUGE_VAL;
+  }
+  return v;
 }
 
 }  // namespace
 
 bool readIntegerField(std::string_view field, int& value) {
-  const std::string s = withoutBlanks(field);
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  FieldChars c{field};
+  const bool negative = c.sign();
   long long v = 0;
-  for (; i < s.size(); ++i) {
-    if (!isDigit(s[i])) return false;
-    v = v * 10 + (s[i] - '0');
+  for (int ch; (ch = c.peek()) >= 0; c.skip()) {
+    if (!isDigit(ch)) return false;
+    v = v * 10 + (ch - '0');
     if (v > static_cast<long long>(INT_MAX) + 1) return false;
   }
   if (negative) v = -v;
@@ -39,31 +92,21 @@ bool readIntegerField(std::string_view field, int& value) {
 }
 
 bool readRealField(std::string_view field, int decimals, double& value) {
-  const std::string s = withoutBlanks(field);
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  std::string mantissa;  // the digits, without the point
+  FieldChars c{field};
+  const bool negative = c.sign();
+  std::string mantissa;    // the digits, without the point
   long long pointAt = -1;  // digits before the point, when a point is typed
-  for (; i < s.size(); ++i) {
-    if (isDigit(s[i])) mantissa += s[i];
-    else if (s[i] == '.' && pointAt < 0) pointAt = static_cast<long long>(mantissa.size());
+  int ch = 0;
+  for (; (ch = c.peek()) >= 0; c.skip()) {
+    if (isDigit(ch)) mantissa += static_cast<char>(ch);
+    else if (ch == '.' && pointAt < 0) pointAt = static_cast<long long>(mantissa.size());
     else break;
   }
   long long exponent = 0;
-  if (i < s.size()) {
-    const char e = s[i];
-    if (e != 'E' && e != 'e' && e != 'D' && e != 'd') return false;
-    ++i;
-    bool expNegative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) expNegative = s[i++] == '-';
-    if (i >= s.size()) return false;
-    for (; i < s.size(); ++i) {
-      if (!isDigit(s[i])) return false;
-      if (exponent < 1'000'000'000) exponent = exponent * 10 + (s[i] - '0');
-    }
-    if (expNegative) exponent = -exponent;
-    if (mantissa.empty()) return false;
+  if (ch >= 0) {
+    if (ch != 'E' && ch != 'e' && ch != 'D' && ch != 'd') return false;
+    c.skip();
+    if (!readExponent(c, exponent) || mantissa.empty()) return false;
   }
   if (mantissa.empty()) {  // only a sign and/or a point
     value = 0.0;
@@ -72,16 +115,7 @@ bool readRealField(std::string_view field, int decimals, double& value) {
   // value = 0.mantissa x 10^(digits before the point + exponent); without a
   // typed point the last d digits are decimals.
   const long long before = pointAt >= 0 ? pointAt : static_cast<long long>(mantissa.size()) - decimals;
-  const long long scale = before + exponent;
-  const std::string text = "0." + mantissa + "e" + std::to_string(scale);
-  double v = 0.0;
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (result.ec == std::errc::result_out_of_range) {
-    const std::size_t firstDigit = mantissa.find_first_not_of('0');
-    const bool tiny = firstDigit == std::string::npos ||
-                      scale - static_cast<long long>(firstDigit) < 0;
-    v = tiny ? 0.0 : HUGE_VAL;
-  }
+  const double v = scaledValue(mantissa, before + exponent);
   value = negative ? -v : v;
   return true;
 }
