@@ -71,7 +71,12 @@ std::string_view numberField(Input& in, int width) {
   return field;
 }
 
-int textLength(const Target& t) { return static_cast<int>(static_cast<std::string*>(t.variable)->size()); }
+// The width of an A item written without one: the length of its text
+// variable (a variable of another kind takes nothing from an A field).
+int textLength(const Target& t) {
+  if (t.kind != Target::Kind::Text) return 0;
+  return static_cast<int>(static_cast<std::string*>(t.variable)->size());
+}
 
 void readValue(Input& in, const Item& item, const Target& target) {
   switch (item.kind) {

@@ -134,6 +134,18 @@ TEST(InputStatement, TextKeepsItsLength) {
   EXPECT_EQ(shortVariable, "cd");
 }
 
+// An A item without a width takes its text variable's length; given a
+// variable of another kind it takes no columns, and the next item reads on.
+TEST(InputStatement, AWithoutWidthTakesTheVariablesLength) {
+  std::string word(3, ' ');
+  int n = -1;
+  EXPECT_EQ(layout::parse("abc  42", "(A,I4)", {word, n}), 0);
+  EXPECT_EQ(word, "abc");
+  EXPECT_EQ(n, 42);
+  EXPECT_EQ(layout::parse("  7", "(A,I3)", {n, n}), 0);
+  EXPECT_EQ(n, 7);
+}
+
 TEST(InputStatement, RemainingCharactersWithQ) {
   int n = -1;
   EXPECT_EQ(layout::parse("", "(Q)", {n}), 0);
