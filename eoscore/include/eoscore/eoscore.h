@@ -58,7 +58,9 @@ struct EosModel {
 // below order 4; Vinet Kp = 1 at order 2 and Kpp = -((Kp/2)^2 + Kp/2 -
 // 19/36)/Ko; Natural Strain Kp = 2 at order 2 and Kpp = -((Kp-2)^2 + (Kp-2) +
 // 1)/Ko below order 4; Murnaghan (and any other type) Kpp = 0. At order 4
-// nothing changes. Reads type, order, Ko and Kp; writes only Kp and Kpp.
+// Birch-Murnaghan and Natural Strain keep Kp and Kpp as they are, while Vinet
+// and Murnaghan still set Kpp. Reads type, order, Ko and Kp; writes only Kp
+// and Kpp.
 // 35/9 and 19/36 are single-precision values, as the stored results have
 // always been. Ko = 0 gives an infinite or NaN Kpp.
 void applyImpliedValues(EosModel& m);
