@@ -7,6 +7,8 @@
 #include <ostream>
 #include <string>
 
+#include <layout/layout.h>
+
 #include "calculator.h"
 #include "control_ids.h"
 #include "descriptor_output.h"
@@ -62,13 +64,14 @@ int runReplay(std::istream& in, std::ostream& out, std::ostream& errors) {
   const auto build = [&](const DialogTemplate& dialogTemplate) {
     auto dialog = std::make_unique<MemoryDialog>(dialogTemplate);
     dialog->setUser([&](MemoryDialog& d) {
+      // A line is read as the console reads one: a CR before its LF dropped,
+      // and no more of it kept than the longest line a reader stores.
       std::string line;
-      if (!std::getline(in, line)) {
+      if (!layout::readLine(in, line)) {
         d.press(kExitButton);  // the end of the input presses Exit
         if (!d.ended()) d.end(0);
         return;
       }
-      if (line.ends_with('\r')) line.pop_back();
       replayAction(line, d, out, errors);
     });
     return std::unique_ptr<Dialog>(std::move(dialog));

@@ -60,5 +60,16 @@ TEST(ReplayProgram, WrittenOutputIsWholeAndEndsWithStatus0) {
   unlink(name);
 }
 
+// An action line longer than any reader keeps is read past, not stored
+// whole: its first 65,536 characters make the (unknown) action, and the line
+// after it is read as usual.
+TEST(ReplayProgram, OverlongActionLineIsCutAndTheNextLineRead) {
+  const std::string longLine(200000, 'x');
+  std::istringstream in(longLine + "\nexit\n");
+  std::ostringstream out, errors;
+  EXPECT_EQ(runReplay(in, out, errors), 0);
+  EXPECT_EQ(errors.str(), "? " + std::string(65536, 'x') + "\n");
+}
+
 }  // namespace
 }  // namespace tesmira
