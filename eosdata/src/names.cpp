@@ -77,8 +77,8 @@ int parameterSlot(std::string_view name, bool& cellEdge) {
     return 0;
   }
   if (sameLetters(name, "Ko") || sameLetters(name, "K0")) return 1;
-  if (sameLetters(name, "Kp") || name == "K'") return 2;
-  if (sameLetters(name, "Kpp") || name == "K''") return 3;
+  if (sameLetters(name, "Kp") || sameLetters(name, "K'")) return 2;
+  if (sameLetters(name, "Kpp") || sameLetters(name, "K''")) return 3;
   return -1;
 }
 
