@@ -344,7 +344,8 @@ bool parseFitJson(std::string_view text, FitRecord& record, std::string& error) 
   Json j;
   try {
     j = Json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {
+    // Syntax errors, and numbers beyond the range of a double ("1e400").
     const std::string what = e.what();
     const std::size_t cut = what.find("] ");
     error = "not json: " + (cut == std::string::npos ? what : what.substr(cut + 2));

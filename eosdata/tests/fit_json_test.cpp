@@ -155,6 +155,7 @@ TEST(FitJson, ArraysOfFitsAndFilesThatAreNotAFit) {
       {eosdata::fitJsonArray(two), "holds 2 fits; a model file holds one"},
       {"{\"eos\": 3}", "expected an object holding \"type\""},
       {"[1, 2", "not json: "},
+      {"{\"eos\": 1e400}", "not json: number overflow parsing '1e400'"},
       {"{}", "no \"eos\""},
   };
   for (const auto& [text, message] : faults) {
