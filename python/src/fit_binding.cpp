@@ -49,6 +49,23 @@ Data observations(const py::object& data, const py::object& P, const py::object&
   throw py::type_error("data must be the Data of eoscore.read_data or a file name");
 }
 
+// A refused request's message, led by the keyword at fault where there is one.
+std::string refusalNamingTheArgument(const eosdata::RequestError& error, const eosdata::FitRequest& request) {
+  using F = eosdata::RequestFault;
+  const char* argument = error.fault == F::SigmaMissing         ? "weights"
+                         : error.fault == F::VolumeColumnLinear ? "linear"
+                         : error.fault == F::ExcludedRowOutOfRange ? "exclude"
+                                                                 : nullptr;
+  if (error.fault == F::ImpliedParameter) {
+    for (int k = 0; k < 4 && argument == nullptr; ++k) {
+      const bool named = request.fixed[k] || request.started[k];
+      if (named && (k >= eosdata::parameterCount(request.eos.type) || eosdata::parameterImplied(request.eos, k)))
+        argument = request.fixed[k] ? "fix" : "start";
+    }
+  }
+  return argument == nullptr ? error.message : std::string(argument) + ": " + error.message;
+}
+
 Fit runFit(const py::object& data, const py::object& P, const py::object& V, const py::object& sigmaP,
            const py::object& sigmaV, const FitKeywords& keywords) {
   const Data d = observations(data, P, V, sigmaP, sigmaV);
@@ -60,7 +77,7 @@ Fit runFit(const py::object& data, const py::object& P, const py::object& V, con
     py::gil_scoped_release unlocked;
     fitted = eosdata::fitTable(d.table, request, fit.record, error);
   }
-  if (!fitted) throw py::value_error(error.message);
+  if (!fitted) throw py::value_error(refusalNamingTheArgument(error, request));
   fit.record.file = d.file;
   fit.record.ignoredColumns = d.table.ignoredColumns;
   return fit;
