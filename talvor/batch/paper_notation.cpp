@@ -34,7 +34,9 @@ std::string withEsd(double value, double esd) {
     // 0.096 rounds to 0.1 at one digit: a leading 1 keeps two, 0.10.
     if (digits == "1") digits = "10", last -= 1;
   }
-  char buffer[400];
+  // Room for the widest fixed form: 309 digits before the point of the
+  // largest double and 325 after it for the ESD of the smallest.
+  char buffer[700];
   if (last <= 0) {
     const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, -last);
     return std::string(buffer, r.ptr) + "(" + digits + ")";

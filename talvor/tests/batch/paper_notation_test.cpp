@@ -36,6 +36,14 @@ TEST_P(PaperNotation, Writes) {
 INSTANTIATE_TEST_SUITE_P(Report, PaperNotation, testing::ValuesIn(kCases),
                          [](const auto& i) { return std::string(i.param.name); });
 
+TEST(Report, ValueFarAboveItsEsdIsWrittenInFull) {
+  const std::string text = talvor::batch::withEsd(1e100, 3e-300);
+  EXPECT_EQ(text.size(), 101u + 1u + 300u + 3u);
+  EXPECT_EQ(text.substr(0, 20), "10000000000000000159");
+  EXPECT_EQ(text.substr(101, 4), ".000");
+  EXPECT_EQ(text.substr(text.size() - 4), "0(3)");
+}
+
 TEST(Report, NoEsdGivesNoNotation) {
   for (double esd : {0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
     EXPECT_EQ(talvor::batch::withEsd(1.0, esd), "");
