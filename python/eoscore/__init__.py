@@ -38,6 +38,10 @@ def read_data(path):
 @_described_by(_eoscore.fit)
 def fit(data=None, *, P=None, V=None, sigma_P=None, sigma_V=None, eos="bm3", weights="auto", fix=None,
         start=None, exclude=None, linear=False):
+    for name, value in (("eos", eos), ("weights", weights)):
+        if not isinstance(value, str):
+            raise TypeError(f"{name} must be a name such as {'bm3' if name == 'eos' else 'auto'!r}, "
+                            f"not {type(value).__name__}")
     return _eoscore.fit(data, P=P, V=V, sigma_P=sigma_P, sigma_V=sigma_V, eos=eos, weights=weights, fix=fix,
                         start=start, exclude=exclude, linear=linear)
 

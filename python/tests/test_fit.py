@@ -230,6 +230,8 @@ def test_save_and_load_give_back_the_same_fit(tmp_path, stishovite):
     (dict(sigma_V=[-0.1, 0.1, 0.1, 0.1]), ValueError, "^sigma_V\\[0\\]"),
     (dict(sigma_P=[0.1, 0.1]), ValueError, "^sigma_P "),
     (dict(eos="bm5"), ValueError, "^eos"),
+    (dict(eos=3), TypeError, "^eos "),
+    (dict(weights=None), TypeError, "^weights "),
     (dict(weights="sigma"), ValueError, "^weights"),
     (dict(weights="p"), ValueError, "^weights: .*sigma of P"),
     (dict(fix={"Kq": 1.0}), ValueError, "^fix"),
