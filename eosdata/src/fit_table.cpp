@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include <eoscore/leading_cycles.h>
 #include <eoscore/uncertainty.h>
 
 #include "fit_rows.h"
@@ -103,7 +104,9 @@ bool fitTable(const DataTable& table, const FitRequest& q, FitRecord& record, Re
   if (!enoughRows(rows, options.refine, error)) return false;
   eoscore::EosModel start;
   if (!startingModel(q, linear, rows, start, error)) return false;
-  const eoscore::FitResult result = eoscore::fitEos(start, options, rows.data());
+  // The cycles before the last run in eoscore's faster arithmetic; the
+  // result, its cycle count included, is fitEos's from `start`.
+  const eoscore::FitResult result = eoscore::fitWithLeadingCycles(start, options, rows.data());
   record = detail::fitRecord(table, rows, q, weights.weighting, result);
   record.note = weights.note;
   return true;

@@ -120,20 +120,22 @@ Uncertain modelNormalisedPressure(const EosModel& m, const ParameterCovariance& 
 // A starting model from the data alone: type and order in, Vo, Ko, Kp (and
 // Kpp at order 4) out, implied values applied, good enough for fitEos to
 // converge from it. V is volume-like (a^3 for cell-edge data); the sigmas are
-// not read. The estimate minimises the unweighted sum of squared pressure
-// residuals: a first Vo from a Murnaghan line of V^-Kp in P, then a search of
-// Vo within 3 % of it, the other parameters following from linear least
-// squares at each trial Vo (and a search of Kp for Murnaghan and third-order
-// Vinet). For Birch-Murnaghan and Natural Strain, whose pressure is linear in
-// Ko, Ko a and Ko b at a given Vo, that is the unweighted fit itself when its
-// Vo lies in the range searched. It uses at most 200 points, spread evenly
-// over the data (every point is checked), in about 2 ms (Birch-Murnaghan,
-// Natural Strain) or 45 ms (Murnaghan, Vinet) at 200 points. With fewer
-// distinct volumes than parameters the lower order's implied values stand in
-// (Kp = 4 for Murnaghan and Vinet). False (out untouched) when the data cannot
-// give one: spans P and V of different lengths, fewer than two distinct
-// volumes, a value that is not a number, a volume that is not positive, or a
-// fit with no positive Ko. out.linear is kept.
+// not read. The estimate is the unweighted least-squares fit of the
+// pressures: Gauss-Newton steps (each halved until the sum of squares
+// falls), in pressures that take the logarithm and cube root of each volume
+// once, from the Vo and Ko of a Murnaghan line of V^-4 in P with Kp = 4.
+// Where those steps do not settle on a model with Vo between half the
+// smallest and twice the largest volume and a positive Ko, a search gives
+// it: Vo within 3 % of a Murnaghan line's, the other parameters from linear
+// least squares at each trial Vo (and a search of Kp for Murnaghan and
+// third-order Vinet). It uses at most 200 points, spread evenly over the data
+// (every point is checked): about 5-12 us at 100 points (the search, where
+// it runs, 1 ms, or 20 ms for Murnaghan and Vinet). With fewer distinct
+// volumes than parameters the lower order's implied values stand in (Kp = 4
+// for Murnaghan and Vinet). False (out untouched) when the data cannot give
+// one: spans P and V of different lengths, fewer than two distinct volumes, a
+// value that is not a number, a volume that is not positive, or a fit with no
+// positive Ko. out.linear is kept.
 bool estimateStartingModel(int type, int order, const FitData& data, EosModel& out);
 
 }  // namespace eoscore
