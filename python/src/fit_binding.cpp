@@ -290,7 +290,7 @@ start     {name: value}: start values; the others come from the data alone.
 exclude   0-based indices (negative ones count from the end) or a boolean
           mask of the points left out; they stay in r.points, marked.
 linear    cell edges: a linear EoS, parameters ao, Ko, Kp, Kpp (also when
-          the data file names the column a).
+          the data file names the column a, or fix or start names ao).
 
 A fit that does not converge is returned all the same, with converged False
 and its status. ValueError or TypeError, naming the argument, for a request

@@ -95,7 +95,6 @@ eosdata::FitRequest fitRequest(const FitKeywords& keywords, std::size_t rows) {
                           "' (one of murnaghan, bm2, bm3, bm4, vinet, ns2, ns3, ns4)");
   }
   request.weights = weightRequest(keywords.weights);
-  request.linear = keywords.linear;
   bool edge = false, volume = false;
   readParameterValues(keywords.fix, "fix", request.fixed, request.fixValue, edge, volume);
   readParameterValues(keywords.start, "start", request.started, request.startValue, edge, volume);
@@ -107,6 +106,7 @@ eosdata::FitRequest fitRequest(const FitKeywords& keywords, std::size_t rows) {
     }
   }
   request.cellEdgeValues = edge;
+  request.linear = keywords.linear || edge;  // ao names the cell edge of a linear model, as in talvor fit
   request.excluded = excludedRows(keywords.exclude, rows);
   return request;
 }

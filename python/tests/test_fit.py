@@ -107,6 +107,11 @@ def test_cell_edges_fitted_by_a_linear_eos(stishovite, unit_fit):
     assert r.params["Ko"] == pytest.approx(unit_fit.params["Ko"], rel=1e-7)
     a, sigma_a = r.volume(0.0, sigma=True)
     assert a == pytest.approx(r.params["ao"], rel=1e-15) and sigma_a == pytest.approx(r.esd["ao"], rel=1e-6)
+    # A start value of ao makes the fit linear, as in talvor fit.
+    started = eoscore.fit(P=stishovite.P, V=edges, weights="unit", start={"ao": 3.6})
+    assert started.model.linear and started.params == pytest.approx(r.params, rel=1e-9)
+    with pytest.raises(ValueError, match="^linear: the file names volumes"):
+        eoscore.fit(stishovite, fix={"ao": 3.6})
 
 
 def test_a_fit_that_does_not_converge_is_returned_with_its_status():
