@@ -234,6 +234,9 @@ bool toCovariance(JsonReader& r, const NamedMatrix& m, eoscore::ParameterCovaria
     bool edge;
     c.slots[i] = parameterSlot(m.names[static_cast<std::size_t>(i)], edge);
     if (c.slots[i] < 0) return r.fail("the covariance names an unknown parameter");
+    for (int k = 0; k < i; ++k) {
+      if (c.slots[k] == c.slots[i]) return r.fail("the covariance names a parameter twice");
+    }
     for (int k = 0; k < c.count; ++k) c.matrix[i][k] = m.values[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)];
   }
   return true;
@@ -279,7 +282,14 @@ bool readVolumeTerms(JsonReader& r, const Json& j, FitRecord& rec) {
         !readMatrix(r, *terms, "covariance", volume))
       return false;
   }
-  return toCovariance(r, volume, rec.volumeCovariance);
+  // The correlation and the volume terms are over the covariance's parameters.
+  eoscore::ParameterCovariance resultTerms;
+  if (!toCovariance(r, rec.covariance, resultTerms) || !toCovariance(r, volume, rec.volumeCovariance)) return false;
+  if (rec.correlation.names != rec.covariance.names)
+    return r.fail("the correlation names other parameters than the covariance");
+  bool same = resultTerms.count == rec.volumeCovariance.count;
+  for (int i = 0; same && i < resultTerms.count; ++i) same = resultTerms.slots[i] == rec.volumeCovariance.slots[i];
+  return same || r.fail("the volume terms name other parameters than the covariance");
 }
 
 bool readStatistics(JsonReader& r, const Json& j, FitRecord& rec) {

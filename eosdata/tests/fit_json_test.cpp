@@ -145,6 +145,32 @@ TEST(FitJson, HoldsTheKeysOfAFitResult) {
                                                             "weight", "f", "sigf", "F", "sigF", "excluded"}));
 }
 
+// The json of a linear fit with the `nth` (0-based) list of names that reads
+// `from` replaced by `to`.
+std::string withNames(int nth, const char* from, const char* to) {
+  std::string text = eosdata::fitJson(awkwardRecord(true));
+  std::size_t at = text.find(from);
+  for (int k = 0; k < nth; ++k) at = text.find(from, at + 1);
+  return text.replace(at, std::string(from).size(), to);
+}
+
+TEST(FitJson, CovariancesOverTheParametersTheyName) {
+  const char* ao = "\"names\": [\"ao\", \"Ko\"]";
+  const char* vo = "\"names\": [\"Vo\", \"Ko\"]";
+  const std::pair<std::string, const char*> faults[] = {
+      {withNames(0, ao, "\"names\": [\"Ko\", \"K0\"]"), "the covariance names a parameter twice"},
+      {withNames(1, ao, "\"names\": [\"ao\", \"Kp\"]"), "the correlation names other parameters than the covariance"},
+      {withNames(0, vo, "\"names\": [\"Vo\", \"Kp\"]"), "the volume terms name other parameters than the covariance"},
+      {withNames(0, vo, "\"names\": [\"Vo\", \"Vo\"]"), "the covariance names a parameter twice"},
+  };
+  FitRecord back;
+  std::string error;
+  for (const auto& [text, message] : faults) {
+    EXPECT_FALSE(eosdata::parseFitJson(text, back, error)) << message;
+    EXPECT_EQ(error, message);
+  }
+}
+
 TEST(FitJson, ArraysOfFitsAndFilesThatAreNotAFit) {
   const FitRecord r = awkwardRecord(false);
   const FitRecord two[] = {r, r};
