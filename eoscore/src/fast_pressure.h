@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "eoscore/eoscore.h"
+#include "pressure_and_slope.h"
 #include "series_coefficients.h"
 #include "single_precision.h"
 
@@ -110,8 +111,7 @@ inline double birchPressure(const FastModel& f, const VolumeTerms& t, double* d)
   const double S = 1.0 + f.a * y + f.b * (y * y);
   const double K = 1.5 * f.Ko * D;
   if (d != nullptr) {
-    d[0] = 1.5 * f.Ko * ((7.0 / 3.0 * p7 - 5.0 / 3.0 * p5) * S + D * (f.a + 2.0 * f.b * y) * (2.0 / 3.0) * w) *
-           f.inverseVo;
+    d[0] = birchLogSlope(f.Ko, f.a, f.b, p7, p5, w) * f.inverseVo;
     d[1] = 1.5 * D * S + K * (y * y) * f.dbdKo;
     d[2] = K * (f.dadKp * y + f.dbdKp * (y * y));
     d[3] = K * (y * y) * f.dbdKpp;
@@ -126,7 +126,7 @@ inline double naturalStrainPressure(const FastModel& f, const VolumeTerms& t, do
   const double series = L * (1.0 + L * (f.a + L * f.b));
   if (d != nullptr) {
     const double L2 = L * L;
-    d[0] = x * f.Ko * (series + 1.0 + L * (2.0 * f.a + 3.0 * f.b * L)) * f.inverseVo;
+    d[0] = naturalStrainLogSlope(f.Ko, f.a, f.b, x, L, series) * f.inverseVo;
     d[1] = x * (series + f.Ko * L2 * L * f.dbdKo);
     d[2] = x * f.Ko * L2 * (f.dadKp + L * f.dbdKp);
     d[3] = x * f.Ko * L2 * L * f.dbdKpp;
@@ -143,8 +143,7 @@ inline double vinetPressure(const FastModel& f, const VolumeTerms& t, double* d)
   const double H = std::exp(eta * E);
   const double base = 3.0 * E / (X * X) * H;  // P / Ko
   if (d != nullptr) {
-    const double dPdX = 3.0 * f.Ko * H * (-1.0 / (X * X) - 2.0 * E / (X * X * X) - eta * E / (X * X));
-    d[0] = dPdX * X * (-1.0 / 3.0) * f.inverseVo;
+    d[0] = vinetSlopeInX(f.Ko, eta, X, H) * X * (-1.0 / 3.0) * f.inverseVo;
     d[1] = base;
     d[2] = f.Ko * base * 1.5 * E;
     d[3] = 0.0;

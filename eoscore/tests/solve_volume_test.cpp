@@ -153,6 +153,30 @@ TEST(SolveVolume, SaysWhenNoVolumeHasThePressure) {
   }
 }
 
+// A parameter that is not finite where the pressure reads it leaves the
+// model without a value at Vo, hence without a branch; one the pressure does
+// not read changes nothing.
+TEST(SolveVolume, ParametersThatAreNotFiniteWhereThePressureReadsThem) {
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const TypeOrder& to : kEveryTypeOrder) {
+    if (to.type == kMurnaghan) continue;
+    for (const double bad : {kNaN, inf, -inf}) {
+      for (int slot = 1; slot < 4; ++slot) {
+        EosModel m{to.type, to.order, 0, 46.5, 300.0, 4.5, -0.02};
+        double* values[4] = {&m.Vo, &m.Ko, &m.Kp, &m.Kpp};
+        *values[slot] = bad;
+        const bool hasValue = m.Ko > 0.0 && pressureAtVolume(m, m.Vo) == 0.0;
+        double V = 7.0;
+        EXPECT_EQ(solveVolume(m, 5.0, V), hasValue && std::isfinite(m.Ko))
+            << "type " << to.type << " order " << to.order << " slot " << slot << " " << bad;
+        if (!hasValue) {
+          EXPECT_EQ(V, 7.0);
+        }
+      }
+    }
+  }
+}
+
 // Close to the maximum the volume is still found, on the branch through Vo
 // (above the volume of the maximum), not on the far side of it.
 TEST(SolveVolume, FindsTheBranchThroughVoNearTheMaximum) {

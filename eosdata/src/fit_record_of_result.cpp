@@ -66,7 +66,6 @@ NamedMatrix edgeCovariance(const eoscore::ParameterCovariance& c, double ao) {
 
 void pointsOf(const DataTable& t, const FitRows& rows, const eoscore::FitResult& r, FitRecord& rec) {
   const bool fromEngine = r.Pcalc.size() == rows.P.size() && r.weight.size() == rows.P.size();
-  const double sigVo = std::isfinite(rec.volumeEsd) ? rec.volumeEsd : 0.0;
   rec.points.resize(t.rows());
   std::size_t j = 0;
   for (std::size_t i = 0; i < t.rows(); ++i) {
@@ -87,12 +86,7 @@ void pointsOf(const DataTable& t, const FitRows& rows, const eoscore::FitResult&
       p.weight = kNaN;
     }
     if (!p.excluded) ++j;
-    const eoscore::StrainPoint s =
-        eoscore::strainPoint(rec.model.type, p.P, t.sigP[i], rows.volume[i], rows.volumeSigma[i], rec.model.Vo, sigVo);
-    p.f = s.f;
-    p.sigf = s.sigf;
-    p.F = s.F;
-    p.sigF = s.sigF;
+    p.f = p.sigf = p.F = p.sigF = kNaN;
   }
 }
 
@@ -121,7 +115,29 @@ FitRecord fitRecord(const DataTable& table, const FitRows& rows, const FitReques
                       ? rows.index[static_cast<std::size_t>(r.failedPoint)] + 1
                       : 0;
   pointsOf(table, rows, r, rec);
+  if (q.strainColumns) fillStrainColumns(rec);
   return rec;
 }
 
 }  // namespace eosdata::detail
+
+namespace eosdata {
+
+// The table's sigmas are 0 where the record holds NaN (no such column).
+void fillStrainColumns(FitRecord& rec) {
+  const bool linear = rec.model.linear == 1;
+  const double sigVo = std::isfinite(rec.volumeEsd) ? rec.volumeEsd : 0.0;
+  for (PointRecord& p : rec.points) {
+    const double sigP = std::isnan(p.sigP) ? 0.0 : p.sigP;
+    const double sigV = std::isnan(p.sigV) ? 0.0 : p.sigV;
+    const eoscore::StrainPoint s =
+        eoscore::strainPoint(rec.model.type, p.P, sigP, detail::volumeLike(p.V, linear),
+                             detail::volumeSigmaLike(p.V, sigV, linear), rec.model.Vo, sigVo);
+    p.f = s.f;
+    p.sigf = s.sigf;
+    p.F = s.F;
+    p.sigF = s.sigF;
+  }
+}
+
+}  // namespace eosdata

@@ -37,10 +37,8 @@ FitRows fitRows(const DataTable& table, const std::vector<int>& excluded, bool l
   rows.volume.resize(n);
   rows.volumeSigma.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
-    const double a = table.V[i];
-    // As the console's READ: V = a*(a*a), sigV = (a*a)*3*sigma(a), left to right.
-    rows.volume[i] = linear ? a * (a * a) : a;
-    rows.volumeSigma[i] = linear ? a * a * 3.0 * table.sigV[i] : table.sigV[i];
+    rows.volume[i] = volumeLike(table.V[i], linear);
+    rows.volumeSigma[i] = volumeSigmaLike(table.V[i], table.sigV[i], linear);
     if (rows.excluded[i]) {
       ++rows.excludedCount;
       continue;

@@ -26,6 +26,12 @@ struct FitRows {
 
 FitRows fitRows(const DataTable& table, const std::vector<int>& excluded, bool linear);
 
+// A table's V (a cell edge when linear) and its sigma in volume terms, as the
+// console's READ forms them: V = a*(a*a), sigV = (a*a)*3*sigma(a), left to
+// right.
+inline double volumeLike(double a, bool linear) { return linear ? a * (a * a) : a; }
+inline double volumeSigmaLike(double a, double sigma, bool linear) { return linear ? a * a * 3.0 * sigma : sigma; }
+
 struct WeightChoice {
   eoscore::Weighting weighting = eoscore::Weighting::Unit;
   std::string note;  // why auto fell back to unit weights, naming the rows

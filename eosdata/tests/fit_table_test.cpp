@@ -161,3 +161,27 @@ TEST(FitTable, CellEdgesFitAsTheirCubes) {
 }
 
 }  // namespace
+
+// The strain columns filled in later are those the fit gives, bit for bit:
+// volumes and cell edges, a sigma column missing, excluded rows.
+TEST(FitTable, StrainColumnsFilledLaterAreTheFitsOwn) {
+  const std::string texts[] = {rows("P,sigP,V,sigV", "0,0.01,46.56,0.02"), rows("P,run,V,sigV", "0,0.01,46.56,0.02"),
+                               "P,a,esd_a\n0,3.5986,0.0002\n4.76,3.5794,0.0003\n7.51,3.5701,\n10.7,3.5588,0.0002\n"
+                               "13.55,3.5486,0.0003\n"};
+  for (const std::string& text : texts) {
+    for (const eosdata::EosKind eos : {eosdata::EosKind{eoscore::kBirchMurnaghan, 3},
+                                       eosdata::EosKind{eoscore::kVinet, 3}, eosdata::EosKind{eoscore::kNaturalStrain, 2}}) {
+      FitRequest q;
+      q.eos = eos;
+      q.excluded = {1};
+      eosdata::FitRecord now, later;
+      eosdata::RequestError e;
+      ASSERT_TRUE(eosdata::fitTable(tableOf(text), q, now, e)) << e.message;
+      q.strainColumns = false;
+      ASSERT_TRUE(eosdata::fitTable(tableOf(text), q, later, e)) << e.message;
+      EXPECT_TRUE(std::isnan(later.points[0].f));
+      eosdata::fillStrainColumns(later);
+      EXPECT_EQ(eosdata::fitJson(later), eosdata::fitJson(now)) << text << " type " << eos.type;
+    }
+  }
+}

@@ -69,7 +69,8 @@ std::string refusalNamingTheArgument(const eosdata::RequestError& error, const e
 Fit runFit(const py::object& data, const py::object& P, const py::object& V, const py::object& sigmaP,
            const py::object& sigmaV, const FitKeywords& keywords) {
   const Data d = observations(data, P, V, sigmaP, sigmaV);
-  const eosdata::FitRequest request = fitRequest(keywords, d.table.rows());
+  eosdata::FitRequest request = fitRequest(keywords, d.table.rows());
+  request.strainColumns = false;  // filled in at first use
   Fit fit;
   eosdata::RequestError error;
   bool fitted = false;
@@ -78,6 +79,7 @@ Fit runFit(const py::object& data, const py::object& P, const py::object& V, con
     fitted = eosdata::fitTable(d.table, request, fit.record, error);
   }
   if (!fitted) throw py::value_error(refusalNamingTheArgument(error, request));
+  fit.strainPending = true;
   fit.record.file = d.file;
   fit.record.ignoredColumns = d.table.ignoredColumns;
   return fit;
@@ -134,7 +136,7 @@ py::dict pointColumns(const eosdata::FitRecord& r) {
 }
 
 py::dict& points(Fit& fit) {
-  if (!fit.points) fit.points = pointColumns(fit.record);
+  if (!fit.points) fit.points = pointColumns(completeRecord(fit));
   return static_cast<py::dict&>(fit.points);
 }
 
@@ -323,6 +325,14 @@ talvor fit.
 
 }  // namespace
 
+const eosdata::FitRecord& completeRecord(Fit& fit) {
+  if (fit.strainPending) {
+    eosdata::fillStrainColumns(fit.record);
+    fit.strainPending = false;
+  }
+  return fit.record;
+}
+
 void bindFit(py::module_& module) {
   py::class_<Fit>(module, "FitResult", kResultDoc)
       .def_property_readonly("model", [](const Fit& f) { return fittedModel(f.record); }, "The fitted Model.")
@@ -374,9 +384,9 @@ void bindFit(py::module_& module) {
       .def("ff", &strainColumns,
            "ff() -> dict\n\nThe finite strain f and normalised pressure F of each data row with their sigmas\n"
            "(from sigma P, sigma V and the ESD of Vo): a dict of arrays f, sigf, F, sigF.")
-      .def("save", [](const Fit& f, const py::object& path) { saveFit(f.record, fileName(path, "path")); },
+      .def("save", [](Fit& f, const py::object& path) { saveFit(completeRecord(f), fileName(path, "path")); },
            py::arg("path"), "save(path)\n\nWrites the fit as the json of talvor fit (eoscore.load_fit reads it back).")
-      .def("to_json", [](const Fit& f) { return eosdata::fitJson(f.record); }, "to_json() -> str\n\nThe json of save().")
+      .def("to_json", [](Fit& f) { return eosdata::fitJson(completeRecord(f)); }, "to_json() -> str\n\nThe json of save().")
       .def("__repr__", &fitRepr, "A one-line summary.")
       .def("__str__", &fitText, "str(r): the fit, each parameter with its ESD, and the statistics.");
 

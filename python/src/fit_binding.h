@@ -11,8 +11,13 @@ namespace py = pybind11;
 
 struct Fit {
   eosdata::FitRecord record;
-  py::object points;  // the points as a dict of arrays, made at first use
+  bool strainPending = false;  // the points' f, F and sigmas not yet filled in
+  py::object points;           // the points as a dict of arrays, made at first use
 };
+
+// The record with every point complete: the strain columns, which a fit
+// leaves to its first use, filled in.
+const eosdata::FitRecord& completeRecord(Fit& fit);
 
 void bindFit(py::module_& module);
 

@@ -126,6 +126,8 @@ def test_fit_of_cell_edges_agrees_with_talvor_fit(talvor, examples, tmp_path):
         same(r.params[key], entry["value"], key)
         same(r.esd[key], math.nan if entry["esd"] is None else entry["esd"], f"esd of {key}")
     same(r.covariance, want["covariance"]["matrix"], "covariance")
+    for key, column in r.points.items():
+        same(column, [math.nan if p[key] is None else p[key] for p in want["points"]], key)
 
 
 def test_uncertainties_agree_with_talvor_eval_of_the_same_fit(talvor, examples, tmp_path):

@@ -43,11 +43,15 @@ struct Uncertain {
 // Vo or on the way), or when P is not finite. Volume-like for cell-edge
 // models; the model is taken as given (implied values not applied). A
 // Murnaghan model (and any type outside 1-4) gives its closed form, the
-// console's volume bit for bit. The others take safeguarded Newton steps from
-// the Murnaghan volume of the model's Ko and Kp: 2 to 6 evaluations of the
-// pressure and its slope from 0 to 1.5 Ko (about half the time of the
-// console's search), about 60 when it has to establish that no volume
-// exists, at most 200. Pure; thread-safe.
+// console's volume bit for bit. The others take safeguarded Newton steps
+// from a guess: Newton steps on the pressure as a function of the type's
+// strain variable (a polynomial for Birch-Murnaghan) from the Murnaghan
+// volume of the model's Ko and Kp, within a few units in the last place, so
+// that one evaluation of the pressure and its slope usually confirms it
+// (about 190 ns for Birch-Murnaghan, a sixth of the console's search); the
+// Murnaghan volume itself where that guess cannot be had; about 60
+// evaluations when it has to establish that no volume exists, at most 200.
+// Pure; thread-safe.
 bool solveVolume(const EosModel& m, double P, double& V);
 
 // The ESD of parameter `slot` (0 Vo, 1 Ko, 2 Kp, 3 Kpp): the refined ones

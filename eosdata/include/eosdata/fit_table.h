@@ -36,6 +36,10 @@ struct FitRequest {
   bool cellEdgeValues = false;
   std::vector<int> excluded;  // 0-based rows left out of the fit (any order, repeats allowed)
   int maxCycles = 15;
+  // f, sigf, F and sigF of every point. False leaves them NaN, for a caller
+  // that fills them with fillStrainColumns when it needs them (they cost
+  // about a sixth of a 100-point fit).
+  bool strainColumns = true;
 };
 
 // Why a request cannot be fitted.
@@ -59,6 +63,12 @@ struct RequestError {
 // status (a fit that did not converge is a result too); record.file and
 // record.ignoredColumns are left to the caller.
 bool fitTable(const DataTable& table, const FitRequest& request, FitRecord& record, RequestError& error);
+
+// Fills f, sigf, F and sigF of every point of a record that fitTable made,
+// from the point's P, V and sigmas (cell edges cubed as the fit cubes them;
+// a sigma the file lacks taken as 0, as the table holds it), the model and
+// the ESD of Vo: the values fitTable gives with strainColumns set.
+void fillStrainColumns(FitRecord& record);
 
 // "3, 7-9": 1-based rows, ascending runs shown as ranges.
 std::string rowList(const std::vector<int>& rows1Based);
