@@ -7,8 +7,8 @@ scipy.optimize.curve_fit (sigma P), scipy.odr (both sigmas) and a curve_fit
 effective-variance loop (re-weighting with both sigmas until the parameters
 settle); and the
 volumes at 10^5 pressures: Model.volume against a Python loop of
-scipy.optimize.brentq at xtol 1e-12. Prints each time (the best of several
-repeats) and the ratios.
+scipy.optimize.brentq at xtol 1e-12. The calls take turns, round after round;
+it prints each time (the best of its rounds) and the ratios.
 
     PYTHONPATH=build/python /usr/bin/python3 bench/python_fit_bench.py
 """
@@ -48,27 +48,33 @@ def synthetic_data(n=100, seed=1):
     return P, V, sigma_P, sigma_V
 
 
-def best_time(run, repeats):
-    """The shortest of `repeats` timed calls, in seconds, and the last result."""
-    best = math.inf
-    result = None
-    for _ in range(repeats):
-        start = time.perf_counter()
-        result = run()
-        best = min(best, time.perf_counter() - start)
-    return best, result
+def best_times(runs, rounds):
+    """The shortest time of one call of each run, in seconds, and its last
+    result. The runs take turns, round after round, so that a machine whose
+    load changes during the benchmark weighs on all of them alike; each turn
+    times `calls` calls (about a millisecond's worth)."""
+    best = {name: math.inf for name, _, _ in runs}
+    results = {}
+    for _ in range(rounds):
+        for name, run, calls in runs:
+            start = time.perf_counter()
+            for _ in range(calls):
+                results[name] = run()
+            best[name] = min(best[name], (time.perf_counter() - start) / calls)
+    return best, results
 
 
 START = (VO * 1.01, 250.0, 4.0)  # the same start for every scipy fit
 
 
+# The fit as users call it: weights from both sigmas ("auto" with both given).
 def fit_eoscore(P, V, sP, sV):
-    return eoscore.fit(P=P, V=V, sigma_P=sP, sigma_V=sV, eos="bm3", weights="both")
+    return eoscore.fit(P=P, V=V, sigma_P=sP, sigma_V=sV, eos="bm3")
 
 
 def fit_eoscore_started(P, V, sP, sV):
     start = dict(zip(("Vo", "Ko", "Kp"), START))
-    return eoscore.fit(P=P, V=V, sigma_P=sP, sigma_V=sV, eos="bm3", weights="both", start=start)
+    return eoscore.fit(P=P, V=V, sigma_P=sP, sigma_V=sV, eos="bm3", start=start)
 
 
 def fit_curve_fit(P, V, sP, sV):
@@ -107,21 +113,21 @@ def volumes_brentq(P, Vo, Ko, Kp):
 def main():
     P, V, sP, sV = synthetic_data()
     ours = [
-        ("eoscore.fit, start from the data", fit_eoscore, 200),
-        ("eoscore.fit, scipy's start", fit_eoscore_started, 200),
+        ("eoscore.fit, start from the data", fit_eoscore, 40),
+        ("eoscore.fit, scipy's start", fit_eoscore_started, 40),
     ]
     theirs = [
-        ("curve_fit (sigma P)", fit_curve_fit, 50),
-        ("scipy.odr (both sigmas)", fit_odr, 50),
-        ("curve_fit effective variance", fit_effective_variance, 20),
+        ("curve_fit (sigma P)", fit_curve_fit, 4),
+        ("scipy.odr (both sigmas)", fit_odr, 2),
+        ("curve_fit effective variance", fit_effective_variance, 1),
     ]
-    times = {}
+    runs = [(name, (lambda run=run: run(P, V, sP, sV)), calls) for name, run, calls in ours + theirs]
+    times, results = best_times(runs, rounds=40)
     print(f"Fits of {len(P)} points, third-order Birch-Murnaghan, the same data:")
-    for name, run, repeats in ours + theirs:
-        seconds, result = best_time(lambda: run(P, V, sP, sV), repeats)
-        times[name] = seconds
+    for name, _, _ in ours + theirs:
+        result = results[name]
         params = [result.params[k] for k in ("Vo", "Ko", "Kp")] if name.startswith("eoscore") else result
-        print(f"  {name:34s} {seconds * 1e3:8.3f} ms   Vo {params[0]:.5f} Ko {params[1]:.2f} Kp {params[2]:.3f}")
+        print(f"  {name:34s} {times[name] * 1e3:8.3f} ms   Vo {params[0]:.5f} Ko {params[1]:.2f} Kp {params[2]:.3f}")
     for mine, _, _ in ours:
         print(f"  time / {mine}:")
         for name, _, _ in theirs:
@@ -129,9 +135,10 @@ def main():
 
     m = eoscore.Model("bm3", Vo=VO, Ko=KO, Kp=KP)
     pressures = np.linspace(0.0, 60.0, 100_000)
-    ours, V_ours = best_time(lambda: m.volume(pressures), 5)
-    theirs, V_brentq = best_time(lambda: volumes_brentq(pressures, VO, KO, KP), 1)
-    largest = np.max(np.abs(V_ours - V_brentq) / V_ours)
+    times, results = best_times([("ours", lambda: m.volume(pressures), 3),
+                                 ("brentq", lambda: volumes_brentq(pressures, VO, KO, KP), 1)], rounds=3)
+    ours, theirs = times["ours"], times["brentq"]
+    largest = np.max(np.abs(results["ours"] - results["brentq"]) / results["ours"])
     print(f"Volumes at {len(pressures)} pressures:")
     print(f"  Model.volume                       {ours * 1e3:8.3f} ms")
     print(f"  brentq loop (xtol 1e-12)           {theirs * 1e3:8.3f} ms   largest relative difference {largest:.1e}")

@@ -27,6 +27,17 @@ bool spansAgree(const FitData& d) {
   return d.V.size() == n && (d.sigP.empty() || d.sigP.size() == n) && (d.sigV.empty() || d.sigV.size() == n);
 }
 
+// The terms of V + sigV from those of V: ln(1 + u) and (1 + u)^(-1/3) by
+// their series to u^4 while u = sigV/V is below 1e-3 (the first term left
+// out is below 1e-16 of the result), else taken afresh.
+VolumeTerms shiftedTerms(const VolumeTerms& t, double V, double sigV) {
+  const double u = sigV / V;
+  if (!(std::fabs(u) < 1e-3)) return volumeTerms(V + sigV);
+  const double logRatio = u * (1.0 - u * (1.0 / 2.0 - u * (1.0 / 3.0 - u * (1.0 / 4.0))));
+  const double rootRatio = 1.0 - u * (1.0 / 3.0 - u * (2.0 / 9.0 - u * (14.0 / 81.0 - u * (35.0 / 243.0))));
+  return {t.lnV + logRatio, t.inverseCubeRoot * rootRatio};
+}
+
 // The points with the terms of their volumes and their fixed weights; false
 // when a fixed weight comes near failing.
 bool preparePoints(const FitData& d, FastProblem& c) {
@@ -38,7 +49,7 @@ bool preparePoints(const FitData& d, FastProblem& c) {
     if (c.weightsFollowModel) {
       const double sigV = sigmaAt(d.sigV, i);
       const double sigP = sigmaAt(d.sigP, i);
-      p.shifted = sigV == 0.0 ? p.at : volumeTerms(d.V[i] + sigV);
+      p.shifted = sigV == 0.0 ? p.at : shiftedTerms(p.at, d.V[i], sigV);
       p.sigPSquared = sigP * sigP;
     } else if (c.weighting == Weighting::SigmaP) {
       const double s = sigmaAt(d.sigP, i);
@@ -77,13 +88,14 @@ struct NormalEquations {
 };
 
 // Every sum in local variables, which the compiler keeps in registers; n is a
-// template argument so that the loops over the parameters unroll. False when
-// a weight fails.
-template <int n, class Pressure>
+// template argument so that the loops over the parameters unroll, and so is
+// whether the refined slots are the first n (as when nothing is fixed), which
+// spares the row its gather. False when a weight fails.
+template <int n, bool firstSlots, class Pressure>
 bool accumulate(const FastProblem& c, Pressure pressure, const FastModel& f, NormalEquations& ne) {
   double a[4][4] = {}, rhs[4] = {}, weightedSum = 0.0;
   int slots[4];
-  for (int j = 0; j < 4; ++j) slots[j] = c.slots[j];
+  for (int j = 0; j < 4; ++j) slots[j] = firstSlots ? j : c.slots[j];
   for (const FastPoint& p : c.points) {
     double d[4];
     const double Pc = pressure(f, p.at, d);
@@ -111,16 +123,18 @@ bool accumulate(const FastProblem& c, Pressure pressure, const FastModel& f, Nor
 }
 
 bool normalEquations(const FastProblem& c, const FastModel& f, NormalEquations& ne) {
+  bool first = true;
+  for (int j = 0; j < c.nRefined; ++j) first = first && c.slots[j] == j;
   return withPressureOf(f, [&](auto pressure) {
     switch (c.nRefined) {
       case 1:
-        return accumulate<1>(c, pressure, f, ne);
+        return first ? accumulate<1, true>(c, pressure, f, ne) : accumulate<1, false>(c, pressure, f, ne);
       case 2:
-        return accumulate<2>(c, pressure, f, ne);
+        return first ? accumulate<2, true>(c, pressure, f, ne) : accumulate<2, false>(c, pressure, f, ne);
       case 3:
-        return accumulate<3>(c, pressure, f, ne);
+        return first ? accumulate<3, true>(c, pressure, f, ne) : accumulate<3, false>(c, pressure, f, ne);
       default:
-        return accumulate<4>(c, pressure, f, ne);
+        return first ? accumulate<4, true>(c, pressure, f, ne) : accumulate<4, false>(c, pressure, f, ne);
     }
   });
 }

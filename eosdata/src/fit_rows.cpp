@@ -36,6 +36,8 @@ FitRows fitRows(const DataTable& table, const std::vector<int>& excluded, bool l
   for (int r : excluded) rows.excluded[static_cast<std::size_t>(r)] = 1;
   rows.volume.resize(n);
   rows.volumeSigma.resize(n);
+  for (std::vector<double>* v : {&rows.P, &rows.V, &rows.sigP, &rows.sigV}) v->reserve(n);
+  rows.index.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     rows.volume[i] = volumeLike(table.V[i], linear);
     rows.volumeSigma[i] = volumeSigmaLike(table.V[i], table.sigV[i], linear);
