@@ -43,8 +43,9 @@ void expectIdentical(const FitResult& led, const FitResult& plain, const std::st
 }
 
 // Starts from the data's estimate and from one well away from it (Vo 1 %
-// high, Ko 20 % low, Kp 4), with the data's weights and unit weights. Fits
-// that do not converge from the far start are fitEos's own.
+// high, Ko 20 % low, Kp 4), with the data's weights (Vo held) and unit
+// weights (everything refined). Fits that do not converge from the far start
+// are fitEos's own.
 TEST(LeadingCycles, GiveFitEosResultOnEveryPublishedDataSet) {
   int leadingRun = 0;
   for (const Observations& o : dataSets()) {
@@ -59,7 +60,10 @@ TEST(LeadingCycles, GiveFitEosResultOnEveryPublishedDataSet) {
       for (const bool fromFar : {false, true}) {
         const EosModel& start = fromFar ? far : estimate;
         for (const Weighting w : {o.weighting, Weighting::Unit}) {
-          const FitOptions options = optionsFor(to, w);
+          FitOptions options = optionsFor(to, w);
+          // With the data's weights, Vo held at its start: the refined slots
+          // are then not the first ones.
+          if (w == o.weighting && w != Weighting::Unit) options.refine[0] = 0;
           const std::string what = o.name + " type " + std::to_string(to.type) + " order " +
                                    std::to_string(to.order) + " weighting " + std::to_string(static_cast<int>(w)) +
                                    (fromFar ? " far" : " estimate");

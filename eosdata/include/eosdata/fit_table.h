@@ -61,7 +61,10 @@ struct RequestError {
 // Fits `request` to `table`. False (record untouched) when the request does
 // not fit the table: `error` says why. Otherwise true, whatever the fit's own
 // status (a fit that did not converge is a result too); record.file and
-// record.ignoredColumns are left to the caller.
+// record.ignoredColumns are left to the caller. The cycles before the last
+// run in eoscore's faster arithmetic (eoscore/leading_cycles.h): the record
+// is fitEos's from the start, its cycle count included, to within about
+// 1e-9 of each ESD.
 bool fitTable(const DataTable& table, const FitRequest& request, FitRecord& record, RequestError& error);
 
 // Fills f, sigf, F and sigF of every point of a record that fitTable made,
