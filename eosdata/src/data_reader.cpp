@@ -307,10 +307,14 @@ bool parseDataText(std::string_view text, std::string_view name, DataTable& tabl
 bool readDataFile(const std::string& path, DataTable& table, ReadError& error) {
   table = DataTable{};
   error = ReadError{};
-  std::string text, why;
-  if (!detail::readWholeFile(path, text, why)) {
+  // No data line is anywhere near this long; the bound keeps an endless or
+  // binary file (/dev/zero) from filling the memory.
+  constexpr std::size_t kLongestDataLine = 65536;
+  std::string text;
+  detail::FileProblem problem;
+  if (!detail::readWholeFile(path, text, problem, kLongestDataLine)) {
     Reader reader{path, error};
-    return reader.fail(0, {}, why);
+    return reader.fail(static_cast<int>(problem.line), {}, problem.why);
   }
   return parseDataText(text, path, table, error);
 }

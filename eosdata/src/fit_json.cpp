@@ -376,9 +376,10 @@ bool parseFitJson(std::string_view text, FitRecord& record, std::string& error) 
 }
 
 bool readFitJsonFile(const std::string& path, FitRecord& record, std::string& error) {
-  std::string text, why;
-  if (!detail::readWholeFile(path, text, why)) {
-    error = path + ": " + why;
+  std::string text;
+  detail::FileProblem problem;
+  if (!detail::readWholeFile(path, text, problem)) {
+    error = path + ": " + problem.why;
     return false;
   }
   if (parseFitJson(text, record, error)) return true;

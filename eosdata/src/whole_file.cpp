@@ -4,24 +4,55 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace eosdata::detail {
+namespace {
 
-bool readWholeFile(const std::string& path, std::string& text, std::string& why) {
+// Checks the chunk just read: a NUL character, or a line that has grown
+// beyond the longest allowed. `lineLength` and `line` carry the current
+// line's length and number from chunk to chunk.
+bool chunkIsText(std::string_view chunk, std::size_t longestLine, std::size_t& lineLength, std::size_t& line,
+                 FileProblem& problem) {
+  for (const char c : chunk) {
+    if (c == '\0') {
+      problem = {"not a text file: line " + std::to_string(line) + " holds a NUL character", 0};
+      return false;
+    }
+    if (c == '\n') {
+      ++line;
+      lineLength = 0;
+    } else if (longestLine > 0 && ++lineLength > longestLine) {
+      problem = {"line longer than " + std::to_string(longestLine) + " characters", line};
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool readWholeFile(const std::string& path, std::string& text, FileProblem& problem, std::size_t longestLine) {
   text.clear();
+  problem = FileProblem{};
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) {
-    why = std::string("cannot open: ") + std::strerror(errno);
+    problem.why = std::string("cannot open: ") + std::strerror(errno);
     return false;
   }
   char buffer[1 << 16];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, got);
-  const bool failed = std::ferror(f) != 0;
+  std::size_t got = 0, lineLength = 0, line = 1;
+  bool isText = true;
+  while (isText && (got = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+    isText = chunkIsText(std::string_view(buffer, got), longestLine, lineLength, line, problem);
+    if (isText) text.append(buffer, got);
+  }
+  const bool failed = isText && std::ferror(f) != 0;
   const int cause = errno;
   std::fclose(f);
-  if (failed) why = std::string("cannot read: ") + std::strerror(cause);
-  return !failed;
+  if (failed) problem.why = std::string("cannot read: ") + std::strerror(cause);
+  if (!isText || failed) text.clear();
+  return isText && !failed;
 }
 
 }  // namespace eosdata::detail

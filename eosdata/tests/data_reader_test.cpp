@@ -1,11 +1,13 @@
 // The data file reader: each format it reads, each fault it reports, and the
 // published data sets of examples/ read as they are.
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "eosdata/data_table.h"
+#include "eosdata/fit_json.h"
 
 namespace {
 
@@ -137,6 +139,37 @@ TEST(Reader, FileThatCannotBeOpened) {
   ReadError e;
   EXPECT_FALSE(eosdata::readDataFile("no/such/file.csv", t, e));
   EXPECT_EQ(e.message, "no/such/file.csv: cannot open: No such file or directory");
+}
+
+// A file that is no text, or a line without end, stops the reading at once
+// with a message: /dev/zero used to fill the memory until the program was
+// killed. The same holds for a fit's json.
+TEST(Reader, EndlessOrBinaryFilesAreRefusedAtOnce) {
+  const std::string longLine = testing::TempDir() + "eosdata_long_line.csv";
+  {
+    std::FILE* f = std::fopen(longLine.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("P,V\n1,2\n", f);
+    for (int i = 0; i < 70000; ++i) std::fputc('7', f);
+    std::fclose(f);
+  }
+  struct Case { std::string file, message; };
+  const Case cases[] = {
+      {"/dev/zero", "/dev/zero: not a text file: line 1 holds a NUL character"},
+      {longLine, longLine + ":3: line longer than 65536 characters"},
+  };
+  for (const Case& c : cases) {
+    DataTable t;
+    ReadError e;
+    EXPECT_FALSE(eosdata::readDataFile(c.file, t, e));
+    EXPECT_EQ(e.message, c.message);
+    EXPECT_EQ(t.rows(), 0u);
+  }
+  eosdata::FitRecord record;
+  std::string error;
+  EXPECT_FALSE(eosdata::readFitJsonFile("/dev/zero", record, error));
+  EXPECT_EQ(error, "/dev/zero: not a text file: line 1 holds a NUL character");
+  std::remove(longLine.c_str());
 }
 
 // Tests run in eosdata/; the published data sets lie in examples/.
