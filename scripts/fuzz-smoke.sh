@@ -17,7 +17,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 source scripts/packages.sh
-ensure_packages clang-14 libclang-rt-14-dev cmake ninja-build qt6-base-dev
+ensure_packages clang-14 libclang-rt-14-dev cmake ninja-build qt6-base-dev libcli11-dev nlohmann-json3-dev
 
 seconds=${FUZZ_SECONDS:-60}
 seed=${FUZZ_SEED:-1}
@@ -30,7 +30,7 @@ fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTOOLKIT_FUZZ=ON -DTOOLKIT_BUILD_TESTS=OFF -DTOOLKIT_BUILD_BENCH=OFF -DTOOLKIT_BUILD_TESMIRA=ON >/dev/null
 
-targets=(layout_input data_file talvor_session calculator_replay)
+targets=(layout_input data_file talvor_session calculator_replay fit_files)
 cmake --build "$build" --target "${targets[@]/#/fuzz_}"
 
 mkdir -p "$build/artifacts"
