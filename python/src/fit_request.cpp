@@ -20,12 +20,8 @@ std::string lower(std::string s) {
 }
 
 eosdata::WeightRequest weightRequest(const std::string& weights) {
-  const std::string w = lower(weights);
-  if (w == "auto") return eosdata::WeightRequest::Auto;
-  if (w == "unit") return eosdata::WeightRequest::Unit;
-  if (w == "p") return eosdata::WeightRequest::SigmaP;
-  if (w == "v") return eosdata::WeightRequest::SigmaV;
-  if (w == "both") return eosdata::WeightRequest::Both;
+  eosdata::WeightRequest request;
+  if (eosdata::parseWeightRequest(lower(weights), request)) return request;
   throw py::value_error("weights: '" + weights + "' is not one of auto, unit, p, v, both");
 }
 

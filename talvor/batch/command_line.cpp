@@ -52,17 +52,9 @@ bool readFormat(std::string_view text, OutputFormat& format, std::string& error)
 }
 
 bool readWeights(std::string_view text, eosdata::WeightRequest& w, std::string& error) {
-  using W = eosdata::WeightRequest;
-  if (text == "auto") w = W::Auto;
-  else if (text == "unit") w = W::Unit;
-  else if (text == "p") w = W::SigmaP;
-  else if (text == "v") w = W::SigmaV;
-  else if (text == "both") w = W::Both;
-  else {
-    error = "--weights: unknown scheme '" + std::string(text) + "' (auto, unit, p, v, both)";
-    return false;
-  }
-  return true;
+  if (eosdata::parseWeightRequest(text, w)) return true;
+  error = "--weights: unknown scheme '" + std::string(text) + "' (auto, unit, p, v, both)";
+  return false;
 }
 
 // The slot a NAME=VALUE of `option` sets in a model of `kind`; implied

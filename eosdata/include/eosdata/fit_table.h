@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "eosdata/data_table.h"
@@ -21,6 +22,10 @@ enum class WeightRequest {
   SigmaV,
   Both,  // on a row without sigma of V, the sigma of P alone (and the other way)
 };
+
+// "auto", "unit", "p", "v", "both", as typed (exact spelling). False for
+// anything else.
+bool parseWeightRequest(std::string_view text, WeightRequest& weights);
 
 struct FitRequest {
   EosKind eos;          // default bm3
