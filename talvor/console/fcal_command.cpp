@@ -4,7 +4,6 @@
 #include <string>
 
 #include <eoscore/eoscore.h>
-#include <eoscore/volume_search.h>
 
 #include "commands.h"
 #include "console.h"
@@ -97,15 +96,8 @@ void strainAtVolume(Workspace& ws) {
 // EOS mode, a typed pressure: the volume comes from the EoS; a pressure
 // that no volume has is said so.
 void strainAtPressure(Workspace& ws) {
-  const ValueAnswer answer =
-      askValueQuestion(ws, "(/,A11,' INPUT PRESSURE (<cr> TO EXIT) :',$)", {kTag});
-  if (answer.blank) return;
-  const double pressure = answer.value;
-  double volume = 0.0;
-  if (!eoscore::findVolumeAtPressure(ws.eos, pressure, volume)) {
-    say(ws, "(/,11X,'AT P = ',F8.4,' NO VOLUME FOUND')", {pressure});
-    return;
-  }
+  double pressure = 0.0, volume = 0.0;
+  if (!askPressureWithVolume(ws, kTag, pressure, volume)) return;
   const double y = volume / ws.eos.Vo;
   printStateAtPressure(ws, pressure, volume, y, strainOf(ws.eos.type, y, pressure));
 }

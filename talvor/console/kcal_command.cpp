@@ -3,7 +3,6 @@
 #include <string>
 
 #include <eoscore/eoscore.h>
-#include <eoscore/volume_search.h>
 
 #include "commands.h"
 #include "console.h"
@@ -30,15 +29,8 @@ void modulusAtVolume(Workspace& ws, const char* label) {
 // K and K' at a typed pressure, with the volume (or cell edge) there; a
 // pressure that no volume has is said so.
 void modulusAtPressure(Workspace& ws) {
-  const ValueAnswer answer =
-      askValueQuestion(ws, "(/,A11,' INPUT PRESSURE (<cr> TO EXIT) :',$)", {kTag});
-  if (answer.blank) return;
-  const double pressure = answer.value;
-  double volume = 0.0;
-  if (!eoscore::findVolumeAtPressure(ws.eos, pressure, volume)) {
-    say(ws, "(/,11X,'AT P = ',F8.4,' NO VOLUME FOUND')", {pressure});
-    return;
-  }
+  double pressure = 0.0, volume = 0.0;
+  if (!askPressureWithVolume(ws, kTag, pressure, volume)) return;
   const double k = eoscore::bulkModulusAtVolume(ws.eos, volume);
   const double kp = eoscore::bulkModulusDerivativeAtVolume(ws.eos, volume);
   if (ws.eos.linear == 1) volume = cellEdge(volume);

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include <eoscore/volume_search.h>
 #include <layout/layout.h>
 
 #include "console.h"
@@ -31,6 +32,15 @@ ValueAnswer askValueQuestion(Workspace& ws, std::string_view question,
     const ValueAnswer answer = askValue(ws);
     if (answer.status <= 0) return answer;
   }
+}
+
+bool askPressureWithVolume(Workspace& ws, const char* tag, double& pressure, double& volume) {
+  const ValueAnswer answer = askValueQuestion(ws, "(/,A11,' INPUT PRESSURE (<cr> TO EXIT) :',$)", {tag});
+  if (answer.blank) return false;
+  pressure = answer.value;
+  if (eoscore::findVolumeAtPressure(ws.eos, pressure, volume)) return true;
+  say(ws, "(/,11X,'AT P = ',F8.4,' NO VOLUME FOUND')", {pressure});
+  return false;
 }
 
 }  // namespace talvor

@@ -23,4 +23,9 @@ struct ValueAnswer {
 ValueAnswer askValueQuestion(Workspace& ws, std::string_view question,
                              std::initializer_list<layout::Value> values);
 
+// KCAL's and FCAL's pressure question, with the question's tag, and the
+// volume of the EoS at the typed pressure. False for an empty answer, and
+// for a pressure that no volume has, which it says.
+bool askPressureWithVolume(Workspace& ws, const char* tag, double& pressure, double& volume);
+
 }  // namespace talvor
