@@ -3,14 +3,8 @@
 
 #include <pybind11/pybind11.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <unistd.h>
-
 #include "eosdata/fit_json.h"
+#include "eosdata/write_whole.h"
 #include "files.h"
 
 namespace eoscore_python {
@@ -27,22 +21,9 @@ namespace {
 }  // namespace
 
 void saveFit(const eosdata::FitRecord& record, const std::string& path) {
-  const std::string text = eosdata::fitJson(record);
-  const std::string temporary = path + ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (out) out << text;
-    if (!out || !out.flush()) {
-      const std::string reason = std::strerror(errno);
-      std::remove(temporary.c_str());
-      raiseOSError(PyExc_OSError, path + ": cannot write: " + reason);
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temporary, path, ec);
-  if (ec) {
-    std::remove(temporary.c_str());
-    raiseOSError(PyExc_OSError, path + ": cannot write: " + ec.message());
+  std::string why;
+  if (!eosdata::writeFileWhole(path, eosdata::fitJson(record), why)) {
+    raiseOSError(PyExc_OSError, path + ": cannot write: " + why);
   }
 }
 
