@@ -14,7 +14,6 @@
 #include <eoscore/uncertainty.h>
 #include <eosdata/fit_json.h>
 
-#include "csv_tables.h"
 #include "output_file.h"
 
 namespace talvor::batch {
