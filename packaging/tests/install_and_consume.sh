@@ -55,9 +55,13 @@ grep -q "V/Vo" "$work/table.out" || fail "eos_table printed no table"
 # The same program through pkg-config, when it is there.
 if command -v pkg-config >/dev/null; then
   export PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig"
-  pc_flags=$(pkg-config --cflags --libs eoscore) || fail "pkg-config does not know eoscore"
-  # shellcheck disable=SC2086  # the flags are separate words
-  "$cxx" -std=c++20 $flags "$consumer_source/main.cpp" -o "$work/eos_table_pc" $pc_flags ||
+  pc_output=$(pkg-config --cflags --libs eoscore) || fail "pkg-config does not know eoscore"
+  # pkg-config writes a blank inside a path as "\ ": read (without -r) splits
+  # the words at the other blanks and keeps those, as a shell would.
+  # shellcheck disable=SC2162
+  read -a pc_flags <<<"$pc_output"
+  # shellcheck disable=SC2086  # the extra flags are separate words
+  "$cxx" -std=c++20 $flags "$consumer_source/main.cpp" -o "$work/eos_table_pc" "${pc_flags[@]}" ||
     fail "building the consumer with pkg-config"
   "$work/eos_table_pc" >/dev/null || fail "eos_table (pkg-config) did not find its volumes"
   [ "$(pkg-config --modversion eoscore)" = 5.0 ] || fail "pkg-config version"
