@@ -25,7 +25,7 @@ using Vector = Eigen::VectorXd;
 // A step accepted only when its actual decrease is this fraction of the
 // predicted one.
 constexpr double kAcceptRatio = 1e-4;
-constexpr double kStartDamping = 1e-3;
+constexpr double kStartDamping = 1e-8;
 // Damping beyond this gives steps too small to change any parameter.
 constexpr double kMaxDamping = 1e16;
 // Steps tried at the end of a run within which a step the domain refused
