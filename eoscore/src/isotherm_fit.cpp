@@ -12,6 +12,10 @@ namespace eos {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// The least sigma that gives a weight, in the data's pressure units (the
+// console's rule: sigP below it, a pressure change within sigV at most it,
+// or a combined variance at most its square fail).
+constexpr double kLeastSigma = 1e-9;
 
 double at(std::span<const double> s, std::size_t i) { return i < s.size() && std::isfinite(s[i]) ? s[i] : 0.0; }
 
@@ -117,13 +121,19 @@ class IsothermProblem : public LeastSquaresProblem {
     if (varies() && !place(p)) return fail(failure, 0, IsothermWeightFailure::SigmaOfVolume);
     for (std::size_t i = 0; i < data_.P.size(); ++i) {
       double s2 = 0.0;
+      bool formed = true;
       if (q_.weighting != Weighting::SigmaP) {
         const double dP = pressure(models_[static_cast<std::size_t>(data_.set[i])], data_.V[i] + data_.sigV[i]) - model[i];
         s2 += dP * dP;
+        formed = q_.weighting == Weighting::Both || std::fabs(dP) > kLeastSigma;
       }
-      if (q_.weighting != Weighting::SigmaV) s2 += data_.sigP[i] * data_.sigP[i];
+      if (q_.weighting != Weighting::SigmaV) {
+        s2 += data_.sigP[i] * data_.sigP[i];
+        formed = formed && (q_.weighting == Weighting::Both || data_.sigP[i] >= kLeastSigma);
+      }
+      if (q_.weighting == Weighting::Both) formed = s2 > kLeastSigma * kLeastSigma;
       w[i] = 1.0 / s2;
-      if (!(s2 > 0.0) || !std::isfinite(w[i])) {
+      if (!formed || !std::isfinite(w[i])) {
         const auto reason = q_.weighting == Weighting::SigmaP   ? IsothermWeightFailure::SigmaOfPressure
                             : q_.weighting == Weighting::SigmaV ? IsothermWeightFailure::SigmaOfVolume
                                                                 : IsothermWeightFailure::CombinedSigma;

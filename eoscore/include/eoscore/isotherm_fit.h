@@ -10,8 +10,9 @@
 //   SigmaV  s = dP = |P(V + sigV) - P(V)|, with the parameters of the step;
 //   Both    s^2 = dP^2 + sigP^2.
 // A sigma not given (an empty span, or NaN at a point) counts 0 in dP and
-// sigP; a point whose s^2 is then not positive (or whose weight is not
-// finite) fails its weight, named with its set and point. For SigmaV and
+// sigP; a point fails its weight, named with its set and point, when sigP
+// is below 1e-9 (SigmaP), dP at most 1e-9 (SigmaV) or dP^2 + sigP^2 at most
+// 1e-18 (Both), in the data's pressure units, or its weight is not finite. For SigmaV and
 // Both the weights depend on the parameters: the fit ends at the fixed point
 // of the reweighting (eoscore/minimiser.h).
 //
