@@ -3,7 +3,7 @@
 #include <string>
 
 #include "arrays.h"
-#include "eosdata/names.h"
+#include "eosdata/fit_request.h"
 #include "eoscore/isotherm.h"
 #include "eoscore/model_conversion.h"
 #include "model.h"
@@ -13,69 +13,49 @@ namespace eoscore_python {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr const char* kEosNames = "murnaghan, bm2, bm3, bm4, vinet, ns2, ns3, ns4";
 
-struct GivenParameters {
-  bool given[4] = {false, false, false, false};
-  double value[4] = {0.0, 0.0, 0.0, 0.0};
-  bool edge = false;  // slot 0 given as ao
-};
-
-GivenParameters readParameters(const eosdata::EosKind& kind, const std::string& eos, const py::kwargs& parameters) {
-  GivenParameters out;
-  for (const auto& [key, value] : parameters) {
-    const std::string name = py::str(key);
-    bool edge = false;
-    const int slot = eosdata::parameterSlot(name, edge);
-    if (slot < 0) {
-      throw py::type_error("Model() got an unknown parameter '" + name + "' (Vo, Ko, Kp, Kpp, or ao for a cell edge)");
-    }
-    if (slot >= eosdata::parameterCount(kind.type)) {
-      throw py::value_error(name + " is not a parameter of a " + eos + " model");
-    }
-    if (out.given[slot]) throw py::type_error("Model() got two values for " + std::string(eosdata::parameterName(slot, edge)));
-    if (eosdata::parameterImplied(kind, slot)) {
-      throw py::value_error(name + " is implied in a " + eos + " model and cannot be given");
-    }
-    out.given[slot] = true;
-    out.value[slot] = toNumber(value, name.c_str());
-    if (!std::isfinite(out.value[slot])) throw py::value_error(name + " must be a finite number");
-    if (slot == 0) out.edge = edge;
+// The message of a rule the parameters break, as the exception Python
+// raises for such arguments.
+[[noreturn]] void refuse(const eosdata::ParameterProblem& p, const std::string& eos, const eosdata::EosKind& kind) {
+  using F = eosdata::ParameterFault;
+  switch (p.fault) {
+    case F::UnknownName:
+      throw py::type_error("Model() got an unknown parameter '" + p.name + "' (Vo, Ko, Kp, Kpp, or ao for a cell edge)");
+    case F::NotOfType: throw py::value_error(p.name + " is not a parameter of a " + eos + " model");
+    case F::Implied: throw py::value_error(p.name + " is implied in a " + eos + " model and cannot be given");
+    case F::GivenTwice: throw py::type_error("Model() got two values for " + std::string(eosdata::parameterName(p.slot, false)));
+    case F::NotFinite: throw py::value_error(p.name + " must be a finite number");
+    case F::VolumeOfLinear: throw py::value_error("a linear model takes ao, its zero-pressure cell edge, not Vo");
+    case F::EdgeOfVolume: throw py::value_error("ao is the cell edge of a linear model: leave out linear=False");
+    case F::Missing: throw py::type_error("Model('" + eosdata::eosShortName(kind) + "') needs " + p.name);
+    default: throw py::value_error(p.name);
   }
-  return out;
-}
-
-bool chooseLinear(const GivenParameters& p, const py::object& linear) {
-  if (linear.is_none()) return p.edge;
-  const bool wanted = linear.cast<bool>();
-  if (wanted && p.given[0] && !p.edge) {
-    throw py::value_error("a linear model takes ao, its zero-pressure cell edge, not Vo");
-  }
-  if (!wanted && p.edge) throw py::value_error("ao is the cell edge of a linear model: leave out linear=False");
-  return wanted;
 }
 
 Model makeModel(const std::string& eos, const py::object& linear, const py::kwargs& parameters) {
   eosdata::EosKind kind;
   if (!eosdata::parseEosKind(eos, kind)) {
-    throw py::value_error("eos: unknown EoS type '" + eos + "' (one of " + kEosNames + ")");
+    throw py::value_error("eos: unknown EoS type '" + eos + "' (one of " + eosdata::eosNameList() + ")");
   }
-  const GivenParameters p = readParameters(kind, eos, parameters);
+  eosdata::GivenParameters p;
+  for (const auto& [key, value] : parameters) {
+    const std::string name = py::str(key);
+    bool edge = false;
+    // The number is read only for a name the rules take: an unknown name is
+    // the error, whatever its value.
+    const bool known = eosdata::parameterSlot(name, edge) >= 0;
+    const double number = known ? toNumber(value, name.c_str()) : 0.0;
+    if (const eosdata::ParameterProblem problem = eosdata::addParameter(kind, name, number, p)) refuse(problem, eos, kind);
+  }
   Model m;
-  m.iso.type = eoscore::isothermType(kind.type);
-  m.iso.order = kind.order;
-  m.iso.linear = chooseLinear(p, linear);
-  for (int slot = 0; slot < eosdata::parameterCount(kind.type); ++slot) {
-    if (!eosdata::parameterImplied(kind, slot) && !p.given[slot]) {
-      throw py::type_error("Model('" + eosdata::eosShortName(kind) + "') needs " +
-                           eosdata::parameterName(slot, m.iso.linear));
-    }
-  }
-  m.ao = m.iso.linear ? p.value[0] : kNaN;
-  m.iso.p = {m.iso.linear ? p.value[0] * (p.value[0] * p.value[0]) : p.value[0], p.value[1], p.value[2], p.value[3]};
-  eos::applyImpliedValues(m.iso);
+  bool isLinear = false;
+  eosdata::ParameterProblem problem = eosdata::linearModel(linear.is_none() ? -1 : linear.cast<bool>() ? 1 : 0, p, isLinear);
+  if (!problem) problem = eosdata::firstMissing(kind, p, isLinear);
+  if (problem) refuse(problem, eos, kind);
+  m.iso = eosdata::isothermOf(kind, isLinear, {p.volumeLike(), p.value[1], p.value[2], p.value[3]});
+  m.ao = isLinear ? p.value[0] : kNaN;
   if (!eos::isUsable(m.iso)) {
-    throw py::value_error(std::string(eosdata::parameterName(0, m.iso.linear)) + " and Ko must be positive");
+    throw py::value_error(std::string(eosdata::parameterName(0, isLinear)) + " and Ko must be positive");
   }
   return m;
 }
