@@ -6,7 +6,8 @@
 
 #include <algorithm>
 
-#include <eoscore/uncertainty.h>
+#include <eoscore/model_conversion.h>
+#include <eoscore/propagation.h>
 
 #include "fit_rows.h"
 
@@ -23,19 +24,6 @@ double slotOf(const eoscore::EosModel& m, int k) {
 // d(ao)/d(Vo) for ao = cbrt(Vo): the factor that takes Vo's row and column
 // of the covariance into cell-edge terms.
 double edgeFactor(double ao) { return 1.0 / (3.0 * ao * ao); }
-
-int consoleType(eos::EosType t) {
-  switch (t) {
-    case eos::EosType::Murnaghan: return eoscore::kMurnaghan;
-    case eos::EosType::Vinet: return eoscore::kVinet;
-    case eos::EosType::NaturalStrain: return eoscore::kNaturalStrain;
-    default: return eoscore::kBirchMurnaghan;
-  }
-}
-
-eoscore::EosModel modelOf(const eos::Isotherm& m) {
-  return {consoleType(m.type), m.order, m.linear ? 1 : 0, m.p.Vo, m.p.Ko, m.p.Kp, m.p.Kpp};
-}
 
 // The covariance of the refined slots, packed in slot order, and their
 // correlation, from the engine's (whose parameters, for one set, are the
@@ -73,7 +61,8 @@ void parametersOf(const FitRequest& q, const eos::IsothermFitResult& r, FitRecor
     p.implied = parameterImplied(q.eos, k);
     p.value = slotOf(rec.model, k);
     p.esd = p.refined   ? esd[eos::kAllParams[k]]
-            : p.implied ? eoscore::parameterSigma(rec.model, rec.volumeCovariance, k)
+            : p.implied ? eos::parameterSigma(r.model, eoscore::covarianceOf(rec.volumeCovariance),
+                                              static_cast<eos::Param>(k))
                         : kNaN;
   }
   rec.volumeEsd = rec.parameters[0].esd;
@@ -125,7 +114,7 @@ void pointsOf(const DataTable& t, const FitRows& rows, const eos::MinimiserResul
       p.residual = r.residual[j];
       p.weight = r.weight[j];
     } else {
-      p.Pcalc = eoscore::pressureAtVolume(rec.model, rows.volume[i]);
+      p.Pcalc = eos::pressure(eoscore::isothermOf(rec.model), rows.volume[i]);
       p.residual = p.P - p.Pcalc;
       p.weight = kNaN;
     }
@@ -139,7 +128,7 @@ void pointsOf(const DataTable& t, const FitRows& rows, const eos::MinimiserResul
 FitRecord fitRecord(const DataTable& table, const FitRows& rows, const FitRequest& q, eoscore::Weighting weighting,
                     const eos::IsothermFitResult& r) {
   FitRecord rec;
-  rec.model = modelOf(r.model);
+  rec.model = eoscore::consoleModelOf(r.model);
   const bool linear = rec.model.linear == 1;
   double correlation[4][4] = {};
   matricesOf(r, rec.volumeCovariance, correlation);
@@ -181,9 +170,9 @@ void fillStrainColumns(FitRecord& rec) {
   for (PointRecord& p : rec.points) {
     const double sigP = std::isnan(p.sigP) ? 0.0 : p.sigP;
     const double sigV = std::isnan(p.sigV) ? 0.0 : p.sigV;
-    const eoscore::StrainPoint s =
-        eoscore::strainPoint(rec.model.type, p.P, sigP, detail::volumeLike(p.V, linear),
-                             detail::volumeSigmaLike(p.V, sigV, linear), rec.model.Vo, sigVo);
+    const eos::StrainPoint s =
+        eos::strainPoint(eoscore::isothermType(rec.model.type), p.P, sigP, detail::volumeLike(p.V, linear),
+                         detail::volumeSigmaLike(p.V, sigV, linear), rec.model.Vo, sigVo);
     p.f = s.f;
     p.sigf = s.sigf;
     p.F = s.F;

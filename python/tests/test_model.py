@@ -82,10 +82,8 @@ def test_linear_model_works_in_cell_edges():
     assert edge.params["ao"] == 4.1766 and "Vo" not in edge.params
     a = np.array([4.17, 4.1, 4.0])
     np.testing.assert_array_equal(edge.pressure(a), cube.pressure(a * (a * a)))
-    # The module takes the cube root with the C library's cbrt; numpy has cbrt
-    # code of its own (SIMD where the CPU has AVX-512), and each is within an
-    # ulp of the true root, so they may differ in the last bit.
-    np.testing.assert_array_max_ulp(edge.volume([0.0, 20.0]), np.cbrt(cube.volume([0.0, 20.0])), maxulp=2)
+    # numpy's cbrt may be its own SIMD code, within an ulp of the C library's.
+    np.testing.assert_array_max_ulp(edge.volume([0.0, 20.0]), np.cbrt(cube.volume([0.0, 20.0])), maxulp=1)
     np.testing.assert_array_equal(edge.bulk_modulus(a), cube.bulk_modulus(a * (a * a)))
 
 
@@ -93,8 +91,8 @@ def test_model_names_and_implied_parameters():
     m = eoscore.Model("BM3", **{"V0": 46.56, "k0": 296.0, "K'": 4.2})
     assert (m.eos, m.type, m.order, m.linear) == ("bm3", "birch-murnaghan", 3, False)
     assert m.implied == ("Kpp",)
-    # The implied K'' of a third-order Birch-Murnaghan model (35/9 in single precision).
-    assert m.Kpp == -((4.2 - 3) * (4.2 - 4) + float(np.float32(35 / 9))) / 296.0
+    # The implied K'' of a third-order Birch-Murnaghan model, 35/9 in double precision.
+    assert m.Kpp == -((4.2 - 3) * (4.2 - 4) + 35 / 9) / 296.0
     assert list(m.params) == ["Vo", "Ko", "Kp", "Kpp"]
     assert repr(m) == "Model('bm3', Vo=46.56, Ko=296.0, Kp=4.2)"
     assert eoscore.Model("bm2", Vo=1.0, Ko=2.0).params["Kp"] == 4.0
