@@ -183,48 +183,64 @@ T normalisedPressureAt(const ShapeOf<T>& s, const T& f) {
 // model and a finite P.
 std::optional<double> logRatioAtPressure(const Isotherm& m, double P);
 
-// The derivatives of P at L in Ko, Kp and Kpp (dP[Vo] is left to the caller:
-// K / Vo). A slot the shape does not read gets 0.
-inline void pressureParameterDerivatives(const Shape& s, double L, Parameters& d) {
-  d.Kp = d.Kpp = 0.0;
+// The derivatives of P at L in Ko, Kp and Kpp (that in Vo is left to the
+// caller: K / Vo). A slot the shape does not read gets 0.
+template <class T>
+struct PressureSlopesOf {
+  T Ko = 0.0, Kp = 0.0, Kpp = 0.0;
+};
+
+template <class T>
+PressureSlopesOf<T> pressureSlopesAt(const ShapeOf<T>& s, const T& L) {
+  using std::exp;
+  using std::expm1;
+  PressureSlopesOf<T> d;
   switch (s.type) {
     case EosType::BirchMurnaghan: {
-      const double f = 0.5 * std::expm1(L * (2.0 / 3.0));
-      const double G = 3.0 * f * std::exp(L * (5.0 / 3.0));  // P = Ko G (1 + a f + b f^2)
-      const double f2 = f * f;
+      const T f = 0.5 * expm1(L * (2.0 / 3.0));
+      const T G = 3.0 * f * exp(L * (5.0 / 3.0));  // P = Ko G (1 + a f + b f^2)
+      const T f2 = f * f;
       d.Ko = G * (1.0 + f * (s.a + f * s.b));
       if (s.order >= 3) d.Kp = s.Ko * G * 1.5 * f;
       if (s.order == 4) {
-        d.Ko += s.Ko * G * f2 * 1.5 * s.Kpp;
-        d.Kp += s.Ko * G * f2 * 1.5 * (2.0 * s.Kp - 7.0);
+        d.Ko = d.Ko + s.Ko * G * f2 * 1.5 * s.Kpp;
+        d.Kp = d.Kp + s.Ko * G * f2 * 1.5 * (2.0 * s.Kp - 7.0);
         d.Kpp = s.Ko * G * f2 * 1.5 * s.Ko;
       }
-      return;
+      return d;
     }
     case EosType::NaturalStrain: {
-      const double x = std::exp(L);
-      const double L2 = L * L, L3 = L2 * L;
+      const T x = exp(L);
+      const T L2 = L * L, L3 = L2 * L;
       d.Ko = x * L * (1.0 + L * (s.a + L * s.c));
       if (s.order >= 3) d.Kp = s.Ko * x * 0.5 * L2;
       if (s.order == 4) {
-        d.Ko += s.Ko * x * L3 * s.Kpp / 6.0;
-        d.Kp += s.Ko * x * L3 * (2.0 * (s.Kp - 2.0) + 1.0) / 6.0;
+        d.Ko = d.Ko + s.Ko * x * L3 * s.Kpp / 6.0;
+        d.Kp = d.Kp + s.Ko * x * L3 * (2.0 * (s.Kp - 2.0) + 1.0) / 6.0;
         d.Kpp = s.Ko * x * L3 * s.Ko / 6.0;
       }
-      return;
+      return d;
     }
     case EosType::Vinet: {
-      const double E = -std::expm1(L * (-1.0 / 3.0));
-      const double X = 1.0 - E;
-      d.Ko = 3.0 * E / (X * X) * std::exp(s.eta * E);
+      const T E = -expm1(L * (-1.0 / 3.0));
+      const T X = 1.0 - E;
+      d.Ko = 3.0 * E / (X * X) * exp(s.eta * E);
       if (s.order >= 3) d.Kp = s.Ko * d.Ko * 1.5 * E;
-      return;
+      return d;
     }
     case EosType::Murnaghan:
       d.Ko = L * expm1Ratio(s.Kp * L);
       d.Kp = s.Ko * (L * L) * exponentialMoment(s.Kp * L);
-      return;
+      return d;
   }
+  return d;
+}
+
+inline void pressureParameterDerivatives(const Shape& s, double L, Parameters& d) {
+  const PressureSlopesOf<double> slopes = pressureSlopesAt(s, L);
+  d.Ko = slopes.Ko;
+  d.Kp = slopes.Kp;
+  d.Kpp = slopes.Kpp;
 }
 
 // The integral of P dV from V to Vo at L = ln(Vo/V), in units of Ko Vo, for

@@ -1,0 +1,170 @@
+// The array functions: the instruction set chosen from the CPU, long arrays
+// cut into fixed chunks run on oneTBB's threads, each chunk through the
+// kernel of that set (simd/kernels_*.cpp), lanes the vector volume solve
+// cannot settle through the scalar one.
+#include "eoscore/isotherm_arrays.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
+#include "isotherm_forms.h"
+#include "simd/kernels.h"
+
+namespace eos {
+
+namespace detail {
+double expm1RatioScalar(double t) { return expm1Ratio(t); }
+double exponentialMomentScalar(double t) { return exponentialMoment(t); }
+}  // namespace detail
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+bool cpuRuns(VectorIsa isa) {
+  switch (isa) {
+    case VectorIsa::Scalar: return true;
+    case VectorIsa::Sse4: return __builtin_cpu_supports("sse4.1") != 0;
+    case VectorIsa::Avx2: return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0;
+    case VectorIsa::Avx512: return __builtin_cpu_supports("avx512f") != 0;
+  }
+  return false;
+}
+
+VectorIsa runnable(VectorIsa isa) {
+  while (isa != VectorIsa::Scalar && !cpuRuns(isa)) isa = static_cast<VectorIsa>(static_cast<int>(isa) - 1);
+  return isa;
+}
+
+// f(begin, end) over [0, n): one call below kArrayChunk, else fixed chunks
+// of kArrayChunk on the thread pool.
+template <class F>
+void overChunks(std::size_t n, F&& f) {
+  if (n <= kArrayChunk) {
+    if (n > 0) f(std::size_t{0}, n);
+    return;
+  }
+  const std::size_t chunks = (n + kArrayChunk - 1) / kArrayChunk;
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, chunks, 1), [&](const tbb::blocked_range<std::size_t>& r) {
+    for (std::size_t c = r.begin(); c != r.end(); ++c) f(c * kArrayChunk, std::min(n, (c + 1) * kArrayChunk));
+  });
+}
+
+std::size_t common(std::size_t a, std::size_t b) { return std::min(a, b); }
+
+}  // namespace
+
+VectorIsa bestVectorIsa() { return runnable(VectorIsa::Avx512); }
+
+bool vectorIsaSupported(VectorIsa isa) { return cpuRuns(isa); }
+
+const char* vectorIsaName(VectorIsa isa) {
+  switch (isa) {
+    case VectorIsa::Scalar: return "scalar";
+    case VectorIsa::Sse4: return "SSE4";
+    case VectorIsa::Avx2: return "AVX2";
+    case VectorIsa::Avx512: return "AVX-512";
+  }
+  return "scalar";
+}
+
+void pressures(const Isotherm& m, std::span<const double> V, std::span<double> P, VectorIsa isa) {
+  const std::size_t n = common(V.size(), P.size());
+  if (!isUsable(m)) {
+    std::fill_n(P.begin(), n, kNaN);
+    return;
+  }
+  const detail::Shape s = detail::shapeOf(m);
+  isa = runnable(isa);
+  overChunks(n, [&](std::size_t b, std::size_t e) {
+    const double* in = V.data() + b;
+    double* out = P.data() + b;
+    switch (isa) {
+      case VectorIsa::Avx512: return detail::avx512::pressures(s, m.p.Vo, in, out, e - b);
+      case VectorIsa::Avx2: return detail::avx2::pressures(s, m.p.Vo, in, out, e - b);
+      case VectorIsa::Sse4: return detail::sse4::pressures(s, m.p.Vo, in, out, e - b);
+      case VectorIsa::Scalar: break;
+    }
+    for (std::size_t i = b; i < e; ++i) P[i] = pressure(m, V[i]);
+  });
+}
+
+void bulkModuli(const Isotherm& m, std::span<const double> V, std::span<double> K, VectorIsa isa) {
+  const std::size_t n = common(V.size(), K.size());
+  if (!isUsable(m)) {
+    std::fill_n(K.begin(), n, kNaN);
+    return;
+  }
+  const detail::Shape s = detail::shapeOf(m);
+  isa = runnable(isa);
+  overChunks(n, [&](std::size_t b, std::size_t e) {
+    const double* in = V.data() + b;
+    double* out = K.data() + b;
+    switch (isa) {
+      case VectorIsa::Avx512: return detail::avx512::bulkModuli(s, m.p.Vo, in, out, e - b);
+      case VectorIsa::Avx2: return detail::avx2::bulkModuli(s, m.p.Vo, in, out, e - b);
+      case VectorIsa::Sse4: return detail::sse4::bulkModuli(s, m.p.Vo, in, out, e - b);
+      case VectorIsa::Scalar: break;
+    }
+    for (std::size_t i = b; i < e; ++i) K[i] = bulkModulus(m, V[i]);
+  });
+}
+
+void pressureTermsAt(const Isotherm& m, std::span<const double> V, std::span<PressureTerms> terms, VectorIsa isa) {
+  const std::size_t n = common(V.size(), terms.size());
+  if (!isUsable(m)) {
+    std::fill_n(terms.begin(), n, PressureTerms{kNaN, kNaN, {kNaN, kNaN, kNaN, kNaN}});
+    return;
+  }
+  const detail::Shape s = detail::shapeOf(m);
+  isa = runnable(isa);
+  overChunks(n, [&](std::size_t b, std::size_t e) {
+    const double* in = V.data() + b;
+    PressureTerms* out = terms.data() + b;
+    switch (isa) {
+      case VectorIsa::Avx512: return detail::avx512::pressureTerms(s, m.p.Vo, in, out, e - b);
+      case VectorIsa::Avx2: return detail::avx2::pressureTerms(s, m.p.Vo, in, out, e - b);
+      case VectorIsa::Sse4: return detail::sse4::pressureTerms(s, m.p.Vo, in, out, e - b);
+      case VectorIsa::Scalar: break;
+    }
+    for (std::size_t i = b; i < e; ++i) terms[i] = pressureTerms(m, V[i]);
+  });
+}
+
+void volumesAtPressures(const Isotherm& m, std::span<const double> P, std::span<double> V, VectorIsa isa) {
+  const std::size_t n = common(P.size(), V.size());
+  if (!isUsable(m)) {
+    std::fill_n(V.begin(), n, kNaN);
+    return;
+  }
+  const detail::Shape s = detail::shapeOf(m);
+  // The start of the scalar solve: Murnaghan's volume with the model's K'
+  // (1 for the second-order Vinet EoS, whose K' slot is implied).
+  const double guessKp = m.type == EosType::Vinet && m.order == 2 ? 1.0 : m.p.Kp;
+  const bool murnaghan = m.type == EosType::Murnaghan;
+  isa = runnable(isa);
+  auto scalar = [&](std::size_t i) { V[i] = volumeAtPressure(m, P[i]).value_or(kNaN); };
+  overChunks(n, [&](std::size_t b, std::size_t e) {
+    const double* in = P.data() + b;
+    double* out = V.data() + b;
+    std::vector<unsigned char> unsettled(e - b, 0);
+    switch (isa) {
+      case VectorIsa::Avx512: detail::avx512::volumes(s, m.p.Vo, guessKp, murnaghan, in, out, unsettled.data(), e - b); break;
+      case VectorIsa::Avx2: detail::avx2::volumes(s, m.p.Vo, guessKp, murnaghan, in, out, unsettled.data(), e - b); break;
+      case VectorIsa::Sse4: detail::sse4::volumes(s, m.p.Vo, guessKp, murnaghan, in, out, unsettled.data(), e - b); break;
+      case VectorIsa::Scalar:
+        for (std::size_t i = b; i < e; ++i) scalar(i);
+        return;
+    }
+    for (std::size_t i = b; i < e; ++i) {
+      if (unsettled[i - b] != 0) scalar(i);
+    }
+  });
+}
+
+}  // namespace eos
