@@ -9,10 +9,8 @@
 #include <limits>
 #include <vector>
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-
 #include "isotherm_forms.h"
+#include "parallel_blocks.h"
 #include "simd/kernels.h"
 
 namespace eos {
@@ -41,18 +39,11 @@ VectorIsa runnable(VectorIsa isa) {
   return isa;
 }
 
-// f(begin, end) over [0, n): one call below kArrayChunk, else fixed chunks
-// of kArrayChunk on the thread pool.
+// f(begin, end) over [0, n) in chunks of kArrayChunk, on the pool when
+// there are several.
 template <class F>
 void overChunks(std::size_t n, F&& f) {
-  if (n <= kArrayChunk) {
-    if (n > 0) f(std::size_t{0}, n);
-    return;
-  }
-  const std::size_t chunks = (n + kArrayChunk - 1) / kArrayChunk;
-  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, chunks, 1), [&](const tbb::blocked_range<std::size_t>& r) {
-    for (std::size_t c = r.begin(); c != r.end(); ++c) f(c * kArrayChunk, std::min(n, (c + 1) * kArrayChunk));
-  });
+  detail::forEachBlock(n, kArrayChunk, [&](std::size_t, std::size_t b, std::size_t e) { f(b, e); });
 }
 
 std::size_t common(std::size_t a, std::size_t b) { return std::min(a, b); }

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+#include "parallel_blocks.h"
+
 namespace eos {
 namespace {
 
@@ -16,6 +18,10 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // console's rule: sigP below it, a pressure change within sigV at most it,
 // or a combined variance at most its square fail).
 constexpr double kLeastSigma = 1e-9;
+// Large tables are evaluated in fixed blocks of this many points on the
+// thread pool (each point on its own, so the bits do not depend on the
+// thread count).
+constexpr std::size_t kPointBlock = 4096;
 
 double at(std::span<const double> s, std::size_t i) { return i < s.size() && std::isfinite(s[i]) ? s[i] : 0.0; }
 
@@ -95,21 +101,29 @@ class IsothermProblem : public LeastSquaresProblem {
   int parameterCount() const override { return static_cast<int>(labels_.size()); }
   std::span<const double> observations() const override { return data_.P; }
 
+  // Each point on its own, in fixed blocks on the thread pool (large tables).
   bool evaluate(std::span<const double> p, std::span<double> model, std::span<double> jacobian) override {
     if (!place(p)) return false;
     const std::size_t k = labels_.size();
-    for (std::size_t i = 0; i < data_.P.size(); ++i) {
-      const int s = data_.set[i];
-      const PressureTerms t = pressureTerms(models_[static_cast<std::size_t>(s)], data_.V[i]);
-      if (!std::isfinite(t.P)) return false;
-      model[i] = t.P;
-      double* d = jacobian.data() + i * k;
-      for (std::size_t j = 0; j < k; ++j) {
-        const auto& l = labels_[j];
-        d[j] = l.set < 0 || l.set == s ? t.dP[l.parameter] : 0.0;
+    const std::size_t n = data_.P.size();
+    std::vector<unsigned char> inside(detail::blockCount(n, kPointBlock), 1);
+    detail::forEachBlock(n, kPointBlock, [&](std::size_t b, std::size_t begin, std::size_t end) {
+      for (std::size_t i = begin; i < end; ++i) {
+        const int s = data_.set[i];
+        const PressureTerms t = pressureTerms(models_[static_cast<std::size_t>(s)], data_.V[i]);
+        if (!std::isfinite(t.P)) {
+          inside[b] = 0;
+          return;
+        }
+        model[i] = t.P;
+        double* d = jacobian.data() + i * k;
+        for (std::size_t j = 0; j < k; ++j) {
+          const auto& l = labels_[j];
+          d[j] = l.set < 0 || l.set == s ? t.dP[l.parameter] : 0.0;
+        }
       }
-    }
-    return true;
+    });
+    return std::find(inside.begin(), inside.end(), 0) == inside.end();
   }
 
   bool weights(std::span<const double> p, std::span<const double> model, std::span<double> w,
@@ -119,27 +133,23 @@ class IsothermProblem : public LeastSquaresProblem {
       return true;
     }
     if (varies() && !place(p)) return fail(failure, 0, IsothermWeightFailure::SigmaOfVolume);
-    for (std::size_t i = 0; i < data_.P.size(); ++i) {
-      double s2 = 0.0;
-      bool formed = true;
-      if (q_.weighting != Weighting::SigmaP) {
-        const double dP = pressure(models_[static_cast<std::size_t>(data_.set[i])], data_.V[i] + data_.sigV[i]) - model[i];
-        s2 += dP * dP;
-        formed = q_.weighting == Weighting::Both || std::fabs(dP) > kLeastSigma;
+    const auto reason = q_.weighting == Weighting::SigmaP   ? IsothermWeightFailure::SigmaOfPressure
+                        : q_.weighting == Weighting::SigmaV ? IsothermWeightFailure::SigmaOfVolume
+                                                            : IsothermWeightFailure::CombinedSigma;
+    const std::size_t n = data_.P.size();
+    // The first point of each block whose weight fails (n where none does):
+    // the failure named is the first of all.
+    std::vector<std::size_t> firstFailed(detail::blockCount(n, kPointBlock), n);
+    detail::forEachBlock(n, kPointBlock, [&](std::size_t b, std::size_t begin, std::size_t end) {
+      for (std::size_t i = begin; i < end; ++i) {
+        if (!weightAt(i, model[i], w[i])) {
+          firstFailed[b] = i;
+          return;
+        }
       }
-      if (q_.weighting != Weighting::SigmaV) {
-        s2 += data_.sigP[i] * data_.sigP[i];
-        formed = formed && (q_.weighting == Weighting::Both || data_.sigP[i] >= kLeastSigma);
-      }
-      if (q_.weighting == Weighting::Both) formed = s2 > kLeastSigma * kLeastSigma;
-      w[i] = 1.0 / s2;
-      if (!formed || !std::isfinite(w[i])) {
-        const auto reason = q_.weighting == Weighting::SigmaP   ? IsothermWeightFailure::SigmaOfPressure
-                            : q_.weighting == Weighting::SigmaV ? IsothermWeightFailure::SigmaOfVolume
-                                                                : IsothermWeightFailure::CombinedSigma;
-        return fail(failure, static_cast<int>(i), reason);
-      }
-    }
+    });
+    const std::size_t first = firstFailed.empty() ? n : *std::min_element(firstFailed.begin(), firstFailed.end());
+    if (first < n) return fail(failure, static_cast<int>(first), reason);
     return true;
   }
 
@@ -159,6 +169,25 @@ class IsothermProblem : public LeastSquaresProblem {
 
  private:
   bool varies() const { return q_.weighting == Weighting::SigmaV || q_.weighting == Weighting::Both; }
+
+  // The weight of point i at model value Pcalc into w; false when it cannot
+  // be formed.
+  bool weightAt(std::size_t i, double Pcalc, double& w) const {
+    double s2 = 0.0;
+    bool formed = true;
+    if (q_.weighting != Weighting::SigmaP) {
+      const double dP = pressure(models_[static_cast<std::size_t>(data_.set[i])], data_.V[i] + data_.sigV[i]) - Pcalc;
+      s2 += dP * dP;
+      formed = q_.weighting == Weighting::Both || std::fabs(dP) > kLeastSigma;
+    }
+    if (q_.weighting != Weighting::SigmaV) {
+      s2 += data_.sigP[i] * data_.sigP[i];
+      formed = formed && (q_.weighting == Weighting::Both || data_.sigP[i] >= kLeastSigma);
+    }
+    if (q_.weighting == Weighting::Both) formed = s2 > kLeastSigma * kLeastSigma;
+    w = 1.0 / s2;
+    return formed && std::isfinite(w);
+  }
   static bool fail(WeightFailure& failure, int i, IsothermWeightFailure reason) {
     failure.observation = i;
     failure.reason = static_cast<int>(reason);

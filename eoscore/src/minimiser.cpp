@@ -14,6 +14,8 @@
 
 #include <Eigen/Dense>
 
+#include "parallel_blocks.h"
+
 namespace eos {
 namespace {
 
@@ -35,6 +37,12 @@ constexpr int kEdgeWindow = 10;
 // the data) count as an exact fit: rounding alone then sets the decrease
 // and the gradient, and only the shifts are tested.
 constexpr double kExactFit = 1e-24;
+
+// The sums over the observations run over fixed blocks of this many, on the
+// thread pool when there are several, their partial sums combined in block
+// order: the same bits on any number of threads, and those of one plain
+// loop up to this many observations.
+constexpr std::size_t kSumBlock = 4096;
 
 // The state at one set of parameters.
 struct Point {
@@ -118,10 +126,17 @@ class Engine {
 
   Sums sums(const Point& pt) const {
     Sums s;
-    for (int i = 0; i < n_; ++i) {
-      const double r = y_[static_cast<std::size_t>(i)] - pt.model[static_cast<std::size_t>(i)];
-      s.data += w_[static_cast<std::size_t>(i)] * r * r;
-    }
+    const auto n = static_cast<std::size_t>(n_);
+    std::vector<double> partial(detail::blockCount(n, kSumBlock), 0.0);
+    detail::forEachBlock(n, kSumBlock, [&](std::size_t b, std::size_t begin, std::size_t end) {
+      double sum = 0.0;
+      for (std::size_t i = begin; i < end; ++i) {
+        const double r = y_[i] - pt.model[i];
+        sum += w_[i] * r * r;
+      }
+      partial[b] = sum;
+    });
+    for (double x : partial) s.data += x;
     if (!priorsOk_) return s;
     for (const Prior& q : options_.priors) {
       const double z = (pt.p[static_cast<std::size_t>(q.parameter)] - q.value) / q.sigma;
@@ -130,18 +145,41 @@ class Engine {
     return s;
   }
 
+  // The lower triangle of J^T W J (row-major k x k) and J^T W r over
+  // observations [begin, end), added to a and g.
+  void accumulate(const Point& pt, std::size_t begin, std::size_t end, double* a, double* g) const {
+    const auto k = static_cast<std::size_t>(k_);
+    for (std::size_t i = begin; i < end; ++i) {
+      const double w = w_[i];
+      const double r = y_[i] - pt.model[i];
+      const double* d = pt.jacobian.data() + i * k;
+      for (std::size_t j = 0; j < k; ++j) {
+        const double wd = w * d[j];
+        g[j] += wd * r;
+        for (std::size_t l = 0; l <= j; ++l) a[j * k + l] += wd * d[l];
+      }
+    }
+  }
+
   // The normal matrix and gradient at pt with the weights held.
   void normalEquations(const Point& pt) {
+    const auto k = static_cast<std::size_t>(k_);
+    const auto n = static_cast<std::size_t>(n_);
+    const std::size_t blocks = detail::blockCount(n, kSumBlock);
+    // Per block: k x k terms, then k gradient terms.
+    std::vector<double> partial(std::max<std::size_t>(blocks, 1) * (k * k + k), 0.0);
+    detail::forEachBlock(n, kSumBlock, [&](std::size_t b, std::size_t begin, std::size_t end) {
+      double* a = partial.data() + b * (k * k + k);
+      accumulate(pt, begin, end, a, a + k * k);
+    });
     A_.setZero();
     g_.setZero();
-    for (int i = 0; i < n_; ++i) {
-      const double w = w_[static_cast<std::size_t>(i)];
-      const double r = y_[static_cast<std::size_t>(i)] - pt.model[static_cast<std::size_t>(i)];
-      const double* d = pt.jacobian.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(k_);
-      for (int j = 0; j < k_; ++j) {
-        const double wd = w * d[j];
-        g_(j) += wd * r;
-        for (int l = 0; l <= j; ++l) A_(j, l) += wd * d[l];
+    for (std::size_t b = 0; b < blocks; ++b) {
+      const double* a = partial.data() + b * (k * k + k);
+      for (std::size_t j = 0; j < k; ++j) {
+        g_(static_cast<Eigen::Index>(j)) += a[k * k + j];
+        for (std::size_t l = 0; l <= j; ++l)
+          A_(static_cast<Eigen::Index>(j), static_cast<Eigen::Index>(l)) += a[j * k + l];
       }
     }
     for (const Prior& q : options_.priors) {

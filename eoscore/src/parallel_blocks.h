@@ -1,0 +1,31 @@
+// Work over [0, n) in fixed blocks on oneTBB's pool: the blocks' bounds
+// depend on n and the block length only, never on the thread count, so
+// per-block results combined in block order give the same bits on any
+// number of threads.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
+namespace eos::detail {
+
+inline std::size_t blockCount(std::size_t n, std::size_t block) { return (n + block - 1) / block; }
+
+// f(index, begin, end) for each block; the only block of a short range runs
+// on the calling thread.
+template <class F>
+void forEachBlock(std::size_t n, std::size_t block, F&& f) {
+  const std::size_t blocks = blockCount(n, block);
+  if (blocks <= 1) {
+    if (n > 0) f(std::size_t{0}, std::size_t{0}, n);
+    return;
+  }
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, blocks, 1), [&](const tbb::blocked_range<std::size_t>& r) {
+    for (std::size_t b = r.begin(); b != r.end(); ++b) f(b, b * block, std::min(n, (b + 1) * block));
+  });
+}
+
+}  // namespace eos::detail
