@@ -3,6 +3,8 @@
 // the system's own words.
 #include "command_line.h"
 
+#include <charconv>
+
 #include <CLI/CLI.hpp>
 
 #include "usage.h"
@@ -16,8 +18,8 @@ using Kind = CommandLine::Kind;
 // Option values as typed, before they are read.
 struct TypedFit {
   std::vector<std::string> files, fixes, starts;
-  std::string eos = "bm3", weights = "auto", exclude, format = "text", output, residuals;
-  bool linear = false, help = false;
+  std::string eos = "bm3", weights = "auto", exclude, format = "text", output, residuals, jobs;
+  bool linear = false, help = false, jobsGiven = false;
 };
 
 struct TypedEval {
@@ -113,11 +115,23 @@ bool readFitOptions(const TypedFit& t, eosdata::FitRequest& r, OutputFormat& for
   return true;
 }
 
+// A whole number of threads, 1 or more.
+bool readJobs(const std::string& text, int& jobs) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || ptr != end || value < 1) return false;
+  jobs = value;
+  return true;
+}
+
 bool finishFit(CommandLine& cl, const TypedFit& t) {
   FitArguments& f = cl.fit;
   if (t.files.empty()) return usageError(cl, kFitUsage, "talvor fit: no FILE given");
   std::string error;
   if (!readFitOptions(t, f.request, f.format, error)) return usageError(cl, kFitUsage, "talvor fit: " + error);
+  if (t.jobsGiven && !readJobs(t.jobs, f.jobs))
+    return usageError(cl, kFitUsage, "talvor fit: --jobs: '" + t.jobs + "' is not a number of threads (1 or more)");
   f.files = t.files;
   f.output = t.output;
   f.residuals = t.residuals;
@@ -190,6 +204,7 @@ void declareFit(CLI::App* fit, TypedFit& t) {
   fit->add_option("--format", t.format);
   fit->add_option("-o,--output", t.output);
   fit->add_option("--residuals", t.residuals);
+  fit->add_option("-j,--jobs", t.jobs)->each([&t](const std::string&) { t.jobsGiven = true; });
 }
 
 void declareEval(CLI::App* eval, TypedEval& t) {

@@ -6,7 +6,11 @@
 
 #include <algorithm>
 #include <ostream>
+#include <string>
 #include <vector>
+
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 #include <eosdata/data_table.h>
 #include <eosdata/fit_json.h>
@@ -23,28 +27,59 @@ constexpr int kDataFault = 1;
 constexpr int kUsageFault = 2;
 constexpr int kFitFault = 3;
 
-// Reads and fits one file; the exit status it gives. Messages name the file.
-int fitFile(const std::string& file, const eosdata::FitRequest& request, std::vector<eosdata::FitRecord>& records,
-            std::ostream& err) {
+// What fitting one file gave: its exit status, its messages for standard
+// error, and its record when it could be fitted.
+struct FileFit {
+  int status = 0;
+  std::string messages;
+  bool fitted = false;
+  eosdata::FitRecord record;
+};
+
+// Reads and fits one file. Messages name the file.
+FileFit fitFile(const std::string& file, const eosdata::FitRequest& request) {
+  FileFit out;
   eosdata::DataTable table;
   eosdata::ReadError readError;
   if (!eosdata::readDataFile(file, table, readError)) {
-    err << readError.message << "\n";
-    return kDataFault;
+    out.messages = readError.message + "\n";
+    out.status = kDataFault;
+    return out;
   }
-  eosdata::FitRecord record;
+  eosdata::FitRecord& record = out.record;
   eosdata::RequestError requestError;
   if (!eosdata::fitTable(table, request, record, requestError)) {
-    err << file << ": " << requestError.message << "\n";
-    return requestError.fault == eosdata::RequestFault::ImpliedParameter ? kUsageFault : kDataFault;
+    out.messages = file + ": " + requestError.message + "\n";
+    out.status = requestError.fault == eosdata::RequestFault::ImpliedParameter ? kUsageFault : kDataFault;
+    return out;
   }
   record.file = file;
   record.ignoredColumns = table.ignoredColumns;
-  if (!record.note.empty()) err << file << ": " << record.note << "\n";
+  if (!record.note.empty()) out.messages += file + ": " + record.note + "\n";
   const bool converged = record.status == eos::MinimiserStatus::Converged;
-  if (!converged) err << file << ": " << statusSentence(record) << "\n";
-  records.push_back(std::move(record));
-  return converged ? 0 : kFitFault;
+  if (!converged) out.messages += file + ": " + statusSentence(record) + "\n";
+  out.fitted = true;
+  out.status = converged ? 0 : kFitFault;
+  return out;
+}
+
+// Every file fitted, on `jobs` threads (0: as many as the pool has), each
+// file's result in its own slot: the results are those of one thread in
+// the order of the files, however the files were shared out.
+std::vector<FileFit> fitFiles(const std::vector<std::string>& files, const eosdata::FitRequest& request, int jobs) {
+  std::vector<FileFit> fits(files.size());
+  auto run = [&] {
+    tbb::parallel_for(std::size_t{0}, files.size(), [&](std::size_t i) { fits[i] = fitFile(files[i], request); });
+  };
+  if (jobs == 1 || files.size() <= 1) {
+    for (std::size_t i = 0; i < files.size(); ++i) fits[i] = fitFile(files[i], request);
+  } else if (jobs > 1) {
+    tbb::task_arena arena(jobs);
+    arena.execute(run);
+  } else {
+    run();
+  }
+  return fits;
 }
 
 std::string formatted(const std::vector<eosdata::FitRecord>& records, OutputFormat format) {
@@ -76,7 +111,11 @@ bool written(const std::string& path, const std::string& text, std::ostream& out
 int runFitCommand(const FitArguments& args, std::ostream& out, std::ostream& err) {
   std::vector<eosdata::FitRecord> records;
   int status = 0;
-  for (const std::string& file : args.files) status = std::max(status, fitFile(file, args.request, records, err));
+  for (FileFit& f : fitFiles(args.files, args.request, args.jobs)) {
+    err << f.messages;
+    status = std::max(status, f.status);
+    if (f.fitted) records.push_back(std::move(f.record));
+  }
   if (records.empty()) return status;
   // One FILE gives one json object; several, an array (also when some of
   // them could not be fitted).

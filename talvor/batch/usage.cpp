@@ -23,7 +23,7 @@ const std::string_view kMainUsage =
 const std::string_view kFitUsage =
     "usage: talvor fit FILE... [--eos TYPE] [--fix NAME=VALUE]... [--start NAME=VALUE]...\n"
     "                  [--weights auto|unit|p|v|both] [--exclude ROWS] [--linear]\n"
-    "                  [--format text|json|csv] [-o FILE] [--residuals FILE]\n"
+    "                  [--format text|json|csv] [-o FILE] [--residuals FILE] [-j N]\n"
     "\n"
     "Fits an equation of state to each FILE on its own, with the same options.\n"
     "\n"
@@ -36,6 +36,8 @@ const std::string_view kFitUsage =
     "  --format FORMAT     text (default), json or csv\n"
     "  -o FILE             write the output to FILE\n"
     "  --residuals FILE    write the points, Pcalc and residuals as CSV\n"
+    "  -j, --jobs N        fit N files at once (default: one per core); the\n"
+    "                      output is the same, in the order of the files\n"
     "\n"
     "Exit status: 0 fitted, 1 data that cannot be used, 2 usage error,\n"
     "3 a fit that did not converge or failed.\n";
