@@ -23,7 +23,13 @@ const py::object& asarray() {
 }  // namespace
 
 bool plainNumber(py::handle value, double& x) {
-  if (!PyFloat_CheckExact(value.ptr()) && !PyLong_CheckExact(value.ptr())) return false;
+  // A float or one of its subclasses (numpy.float64 among them) holds its
+  // double; an int is converted as Python converts it.
+  if (PyFloat_Check(value.ptr())) {
+    x = PyFloat_AS_DOUBLE(value.ptr());
+    return true;
+  }
+  if (!PyLong_CheckExact(value.ptr())) return false;
   x = value.cast<double>();
   return true;
 }

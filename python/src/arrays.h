@@ -20,8 +20,9 @@ using DoubleArray = py::array_t<double, py::array::c_style | py::array::forcecas
 // taking the lock back costs more than it frees.
 inline constexpr py::ssize_t kReleaseGilFrom = 2048;
 
-// True, with x set, when `value` is a Python float or int: the common scalar
-// call, answered without a round trip through numpy.
+// True, with x set, when `value` is a Python float (or a subclass such as
+// numpy.float64) or int: the common scalar call, answered without a round
+// trip through numpy.
 bool plainNumber(py::handle value, double& x);
 
 // `value` as a C-ordered array of doubles (0-d for a scalar). TypeError naming
@@ -55,6 +56,24 @@ py::object mapValues(py::handle value, const char* name, F&& f) {
   const double* x = in.data();
   double* y = out.mutable_data();
   forEach(in.size(), [&](py::ssize_t i) { y[i] = f(x[i]); });
+  return asResult(std::move(out));
+}
+
+// f for a single number, whole(x, y, n) over an array's n elements (without
+// the GIL when it is large: whole may share them out over threads).
+template <class F, class Whole>
+py::object mapArray(py::handle value, const char* name, F&& f, Whole&& whole) {
+  if (double x; plainNumber(value, x)) return py::float_(f(x));
+  const DoubleArray in = toDoubles(value, name);
+  DoubleArray out = sameShape(in);
+  const double* x = in.data();
+  double* y = out.mutable_data();
+  const auto n = static_cast<std::size_t>(in.size());
+  {
+    std::optional<py::gil_scoped_release> unlocked;
+    if (in.size() >= kReleaseGilFrom) unlocked.emplace();
+    whole(x, y, n);
+  }
   return asResult(std::move(out));
 }
 

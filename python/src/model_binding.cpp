@@ -1,10 +1,12 @@
 // eoscore.Model: an EoS with its parameters, evaluated over numbers and arrays.
 #include <limits>
+#include <span>
 #include <string>
 
 #include "arrays.h"
 #include "eosdata/fit_request.h"
 #include "eoscore/isotherm.h"
+#include "eoscore/isotherm_arrays.h"
 #include "eoscore/model_conversion.h"
 #include "model.h"
 
@@ -99,6 +101,18 @@ double volumeOrNaN(const Model& m, double P) {
   return V ? shown(m, *V) : kNaN;
 }
 
+// f (eos::pressures, eos::bulkModuli) over the n volumes (cell edges of a
+// linear model) at x, into y: the cubes of cell edges are formed in y, which
+// f then overwrites element by element.
+template <class F>
+void arrayOf(const Model& m, const double* x, double* y, std::size_t n, F&& f) {
+  if (m.iso.linear) {
+    for (std::size_t i = 0; i < n; ++i) y[i] = volumeLike(m, x[i]);
+    x = y;
+  }
+  f(m.iso, std::span<const double>(x, n), std::span<double>(y, n), eos::bestVectorIsa());
+}
+
 double integralOrNaN(const Model& m, double P) { return eos::volumeIntegral(m.iso, P).value_or(kNaN); }
 
 }  // namespace
@@ -147,11 +161,22 @@ or a numpy array of the same shape.
       .def(
           "pressure",
           [](const Model& m, py::handle V) {
-            return mapValues(V, "V", [&](double x) { return eos::pressure(m.iso, volumeLike(m, x)); });
+            return mapArray(
+                V, "V", [&](double x) { return eos::pressure(m.iso, volumeLike(m, x)); },
+                [&](const double* x, double* y, std::size_t n) { arrayOf(m, x, y, n, eos::pressures); });
           },
           py::arg("V"), "pressure(V)\n\nThe pressure at volume V (cell edge a of a linear model).")
       .def(
-          "volume", [](const Model& m, py::handle P) { return mapValues(P, "P", [&](double x) { return volumeOrNaN(m, x); }); },
+          "volume",
+          [](const Model& m, py::handle P) {
+            return mapArray(P, "P", [&](double x) { return volumeOrNaN(m, x); },
+                            [&](const double* x, double* y, std::size_t n) {
+                              eos::volumesAtPressures(m.iso, {x, n}, {y, n});
+                              if (m.iso.linear) {
+                                for (std::size_t i = 0; i < n; ++i) y[i] = shown(m, y[i]);
+                              }
+                            });
+          },
           py::arg("P"),
           "volume(P)\n\n"
           "The volume (cell edge of a linear model) at pressure P, to full precision, on the branch of P(V)\n"
@@ -159,7 +184,9 @@ or a numpy array of the same shape.
       .def(
           "bulk_modulus",
           [](const Model& m, py::handle V) {
-            return mapValues(V, "V", [&](double x) { return eos::bulkModulus(m.iso, volumeLike(m, x)); });
+            return mapArray(
+                V, "V", [&](double x) { return eos::bulkModulus(m.iso, volumeLike(m, x)); },
+                [&](const double* x, double* y, std::size_t n) { arrayOf(m, x, y, n, eos::bulkModuli); });
           },
           py::arg("V"), "bulk_modulus(V)\n\nThe bulk modulus K = -V dP/dV at volume V (cell edge a of a linear model).")
       .def(

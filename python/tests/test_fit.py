@@ -85,7 +85,10 @@ def test_excluded_points_are_left_out_and_kept_marked(stishovite):
     np.testing.assert_array_equal(points["row"], np.arange(1, 11))
     assert np.isnan(points["weight"][mask]).all() and not np.isnan(points["weight"][~mask]).any()
     # Excluded points get Pcalc from the final model.
-    np.testing.assert_array_equal(points["Pcalc"][mask], by_index.model.pressure(points["V"][mask]))
+    # The fit's Pcalc one point at a time, the model's over an array in
+    # vector lanes: a few ulps of K apart.
+    np.testing.assert_allclose(points["Pcalc"][mask], by_index.model.pressure(points["V"][mask]), rtol=1e-14,
+                               atol=1e-14 * by_index.model.Ko)
 
 
 def test_fixed_and_started_parameters(stishovite, unit_fit):

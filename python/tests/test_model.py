@@ -35,13 +35,24 @@ def test_result_has_the_shape_of_the_argument(bm3, method, shape):
 @pytest.mark.parametrize("method", METHODS)
 def test_elements_are_the_scalar_results_whatever_the_layout(bm3, method):
     # Integers, a list, a strided view, a Fortran-ordered block and an array
-    # long enough to run without the GIL all give the scalar call's bits.
+    # long enough to run without the GIL (and on threads) all give, element
+    # by element, the bits of a one-element array; pressure, volume and
+    # bulk_modulus run in vector lanes and are within 4 ulps of the scalar
+    # call (P against the scale of K, as P passes through 0 at Vo), the
+    # others the scalar call's bits.
     f = getattr(bm3, method)
-    base = np.linspace(44.0, 46.5, 5000).reshape(50, 100)
+    base = np.linspace(44.0, 46.5, 50000).reshape(500, 100)
     for x in ([44, 45, 46], base[:, ::7], np.asfortranarray(base[:4, :6]), base):
         got = f(x)
-        want = np.array([f(float(v)) for v in np.asarray(x, dtype=float).ravel()]).reshape(np.shape(x))
-        np.testing.assert_array_equal(got, want)
+        flat = np.asarray(x, dtype=float).ravel()
+        alone = np.array([f(np.array([v]))[0] for v in flat[::97]])
+        np.testing.assert_array_equal(np.ravel(got)[::97], alone)
+        want = np.array([f(float(v)) for v in flat]).reshape(np.shape(x))
+        if method in ("pressure", "volume", "bulk_modulus"):
+            scale = np.abs(want) + (bm3.Ko if method == "pressure" else 0.0)
+            assert np.all(np.abs(got - want) <= 4 * np.finfo(float).eps * scale)
+        else:
+            np.testing.assert_array_equal(got, want)
 
 
 def test_volume_is_nan_where_no_volume_has_the_pressure():

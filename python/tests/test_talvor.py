@@ -32,6 +32,15 @@ def same(got, want, what):
     np.testing.assert_array_equal(np.asarray(got, dtype=float), np.asarray(want, dtype=float), err_msg=what)
 
 
+def near(got, want, what, scale):
+    """The module's array functions run in vector lanes, talvor eval one
+    value at a time: a few ulps apart (P against the scale of K, as P
+    passes through 0 at Vo; K at volumes a few ulps apart, K' times as
+    many)."""
+    np.testing.assert_allclose(np.asarray(got, dtype=float), np.asarray(want, dtype=float), rtol=1e-14,
+                               atol=1e-14 * scale, err_msg=what)
+
+
 PRESSURES = "-30,-5,0,0.1,2.5,10,33.3,150,1e6"
 VOLUMES = "46.9,46.56,45,41.123,30"
 
@@ -59,29 +68,30 @@ def test_model_agrees_with_talvor_eval(talvor, eos, parameters):
     at_P = talvor_csv(talvor, "eval", "--eos", eos, "--param", param_list(parameters),
                       f"--pressure={PRESSURES}", "--format", "csv")
     V = m.volume(at_P["P"])
-    same(V, at_P["V"], "V")
-    same(m.bulk_modulus(V), at_P["K"], "K")
+    near(V, at_P["V"], "V", 0.0)
+    V = at_P["V"]  # talvor's volumes: the rest at the same points
+    near(m.bulk_modulus(V), at_P["K"], "K", 0.0)
     same(m.bulk_modulus_derivative(V), at_P["Kp"], "Kp")
     if strain:
         same(m.strain(V), at_P["f"], "f")
         same(m.normalised_pressure(m.strain(V)), at_P["F"], "F")
     at_V = talvor_csv(talvor, "eval", "--eos", eos, "--param", param_list(parameters),
                       "--volume", VOLUMES, "--format", "csv")
-    same(m.pressure(at_V["V"]), at_V["P"], "P")
-    same(m.bulk_modulus(at_V["V"]), at_V["K"], "K at V")
+    near(m.pressure(at_V["V"]), at_V["P"], "P", m.Ko)
+    near(m.bulk_modulus(at_V["V"]), at_V["K"], "K at V", 0.0)
 
 
 def test_linear_model_agrees_with_talvor_eval(talvor):
     m = eoscore.Model("bm3", ao=3.5986, Ko=300.0, Kp=4.1)
     at_P = talvor_csv(talvor, "eval", "--linear", "--eos", "bm3", "--param", "ao=3.5986,Ko=300,Kp=4.1",
                       "--pressure", "0:40:7.5", "--format", "csv")
-    same(m.volume(at_P["P"]), at_P["a"], "a")
+    near(m.volume(at_P["P"]), at_P["a"], "a", 0.0)
     # talvor's K is at the volume it found, whose cube root is a: a^3 may
     # differ from that volume in its last place.
     np.testing.assert_allclose(m.bulk_modulus(at_P["a"]), at_P["K"], rtol=1e-14)
     at_a = talvor_csv(talvor, "eval", "--linear", "--eos", "bm3", "--param", "ao=3.5986,Ko=300,Kp=4.1",
                       "--volume", "3.6,3.55,3.5", "--format", "csv")
-    same(m.pressure(at_a["a"]), at_a["P"], "P")
+    near(m.pressure(at_a["a"]), at_a["P"], "P", m.Ko)
 
 
 FITS = [
