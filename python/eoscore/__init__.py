@@ -10,7 +10,7 @@ arrays, with the same results bit for bit:
     r.volume(10.0, sigma=True)                 # V at 10 and its propagated sigma
     eoscore.plot.summary(r)                    # the figures of a fit (matplotlib)
 
-Model, read_data, fit (its FitResult) and load_fit are described in their
+Model, read_data, fit (its FitResult), fit_many and load_fit are described in their
 own help. Every function takes numbers or any array-like of numbers and
 returns a float or a numpy array of the same shape.
 """
@@ -18,7 +18,7 @@ returns a float or a numpy array of the same shape.
 from . import _eoscore
 from ._eoscore import Data, FitResult, Model
 
-__all__ = ["Data", "FitResult", "Model", "fit", "load_fit", "read_data", "plot"]
+__all__ = ["Data", "FitResult", "Model", "fit", "fit_many", "load_fit", "read_data", "plot"]
 
 
 def _described_by(compiled):
@@ -44,6 +44,15 @@ def fit(data=None, *, P=None, V=None, sigma_P=None, sigma_V=None, eos="bm3", wei
                             f"not {type(value).__name__}")
     return _eoscore.fit(data, P=P, V=V, sigma_P=sigma_P, sigma_V=sigma_V, eos=eos, weights=weights, fix=fix,
                         start=start, exclude=exclude, linear=linear)
+
+
+@_described_by(_eoscore.fit_many)
+def fit_many(data, *, eos="bm3", weights="auto", fix=None, start=None, exclude=None, linear=False):
+    for name, value in (("eos", eos), ("weights", weights)):
+        if not isinstance(value, str):
+            raise TypeError(f"{name} must be a name such as {'bm3' if name == 'eos' else 'auto'!r}, "
+                            f"not {type(value).__name__}")
+    return _eoscore.fit_many(data, eos=eos, weights=weights, fix=fix, start=start, exclude=exclude, linear=linear)
 
 
 @_described_by(_eoscore.load_fit)

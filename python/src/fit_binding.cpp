@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <pybind11/stl.h>
+#include <tbb/parallel_for.h>
 
 #include "arrays.h"
 #include "data_binding.h"
@@ -85,6 +86,53 @@ Fit runFit(const py::object& data, const py::object& P, const py::object& V, con
   fit.record.file = d.file;
   fit.record.ignoredColumns = d.table.ignoredColumns;
   return fit;
+}
+
+// fit_many: every data set read with the GIL held, then all fitted at once
+// on the thread pool without it, each into its own slot, so the results are
+// those of a loop of fit. The first set that cannot be fitted is named.
+py::list runFitMany(const py::iterable& sets, const FitKeywords& keywords) {
+  std::vector<Data> data;
+  std::vector<eosdata::FitRequest> requests;
+  for (py::handle item : sets) {
+    const std::size_t index = data.size();
+    try {
+      // A dict holds fit's keyword arrays: P, V and the sigmas.
+      if (py::isinstance<py::dict>(item)) {
+        const py::dict d = py::reinterpret_borrow<py::dict>(item);
+        auto get = [&](const char* key) { return d.contains(key) ? py::object(d[key]) : py::object(py::none()); };
+        data.push_back(observations(py::none(), get("P"), get("V"), get("sigma_P"), get("sigma_V")));
+      } else {
+        data.push_back(observations(py::reinterpret_borrow<py::object>(item), py::none(), py::none(), py::none(),
+                                    py::none()));
+      }
+      requests.push_back(fitRequest(keywords, data.back().table.rows()));
+    } catch (const py::type_error& e) {
+      throw py::type_error("data set " + std::to_string(index) + ": " + e.what());
+    } catch (const py::value_error& e) {
+      throw py::value_error("data set " + std::to_string(index) + ": " + e.what());
+    }
+    requests.back().strainColumns = false;  // filled in at first use
+  }
+  std::vector<Fit> fits(data.size());
+  std::vector<eosdata::RequestError> errors(data.size());
+  std::vector<unsigned char> fitted(data.size(), 0);
+  {
+    py::gil_scoped_release unlocked;
+    tbb::parallel_for(std::size_t{0}, data.size(), [&](std::size_t i) {
+      fitted[i] = eosdata::fitTable(data[i].table, requests[i], fits[i].record, errors[i]) ? 1 : 0;
+    });
+  }
+  py::list out;
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    if (fitted[i] == 0)
+      throw py::value_error("data set " + std::to_string(i) + ": " + refusalNamingTheArgument(errors[i], requests[i]));
+    fits[i].strainPending = true;
+    fits[i].record.file = data[i].file;
+    fits[i].record.ignoredColumns = data[i].table.ignoredColumns;
+    out.append(py::cast(std::move(fits[i])));
+  }
+  return out;
 }
 
 py::dict parameterValues(const eosdata::FitRecord& r, bool esd) {
@@ -416,6 +464,22 @@ void bindFit(py::module_& module) {
       py::arg("sigma_P") = py::none(), py::arg("sigma_V") = py::none(), py::arg("eos") = "bm3",
       py::arg("weights") = "auto", py::arg("fix") = py::none(), py::arg("start") = py::none(),
       py::arg("exclude") = py::none(), py::arg("linear") = false, kFitDoc);
+
+  module.def(
+      "fit_many",
+      [](const py::iterable& sets, const std::string& eos, const std::string& weights, const py::object& fix,
+         const py::object& start, const py::object& exclude, bool linear) {
+        return runFitMany(sets, FitKeywords{eos, weights, fix, start, exclude, linear});
+      },
+      py::arg("data"), py::kw_only(), py::arg("eos") = "bm3", py::arg("weights") = "auto",
+      py::arg("fix") = py::none(), py::arg("start") = py::none(), py::arg("exclude") = py::none(),
+      py::arg("linear") = false,
+      "fit_many(data, *, eos=\"bm3\", weights=\"auto\", fix=None, start=None, exclude=None, linear=False)\n"
+      "    -> list of FitResult\n\n"
+      "Fits each data set of the list data (each a Data, a file name, or a dict of fit's arrays P, V,\n"
+      "sigma_P, sigma_V) with the\n"
+      "same options, on all cores. The results are those of [fit(d, ...) for d in data], in its order;\n"
+      "ValueError naming the first set that cannot be fitted.");
 
   module.def(
       "load_fit",

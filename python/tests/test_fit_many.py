@@ -1,0 +1,53 @@
+"""eoscore.fit_many: the fits of a list on all cores, the same as a loop of
+eoscore.fit, in the list's order."""
+
+import numpy as np
+import pytest
+
+eoscore = pytest.importorskip("eoscore")
+
+
+def synthetic_sets(count):
+    rng = np.random.default_rng(7)
+    truth = eoscore.Model("bm3", Vo=46.56, Ko=296.0, Kp=4.2)
+    sets = []
+    for i in range(count):
+        P = np.linspace(0.0, 15.0 + i % 7, 12 + i % 5)
+        V = truth.volume(P) + rng.normal(0.0, 0.01, P.size)
+        sets.append(dict(P=P, V=V, sigma_V=np.full(P.size, 0.01)))
+    return sets
+
+
+def same_fit(a, b):
+    np.testing.assert_equal(a.params, b.params)
+    np.testing.assert_equal(a.esd, b.esd)
+    assert a.chi2w == b.chi2w and a.status == b.status
+    np.testing.assert_array_equal(a.points["Pcalc"], b.points["Pcalc"])
+    np.testing.assert_array_equal(a.points["weight"], b.points["weight"])
+    np.testing.assert_array_equal(a.covariance, b.covariance)
+
+
+def test_the_results_of_a_loop_of_fit_in_order(examples):
+    sets = synthetic_sets(40)
+    sets.insert(5, eoscore.read_data(examples / "stishovite_andrault2003.csv"))
+    sets.insert(9, str(examples / "corundum_dewaele2013.csv"))
+    for options in (dict(), dict(eos="vinet", weights="unit"), dict(fix={"Kp": 4.0})):
+        many = eoscore.fit_many(sets, **options)
+        assert len(many) == len(sets)
+        for d, r in zip(sets, many):
+            alone = eoscore.fit(**d, **options) if isinstance(d, dict) else eoscore.fit(d, **options)
+            same_fit(r, alone)
+
+
+def test_names_the_first_set_that_cannot_be_fitted():
+    # Every set is read before any is fitted: a set that cannot be read is
+    # named first, then one that cannot be fitted.
+    sets = synthetic_sets(4)
+    sets[2] = dict(P=[0.0, 1.0], V=[46.5, 46.4])  # fewer rows than parameters
+    sets[3] = dict(P=[0.0, 1.0, 2.0])
+    with pytest.raises(TypeError, match="data set 3: .*needs data, or P and V"):
+        eoscore.fit_many(sets)
+    sets[3] = synthetic_sets(1)[0]
+    with pytest.raises(ValueError, match="data set 2"):
+        eoscore.fit_many(sets)
+    assert eoscore.fit_many([]) == []
