@@ -46,6 +46,16 @@ inline double exponentialMoment(double t) {
 
 inline Dual expm1Ratio(const Dual& t) { return chain(t, expm1Ratio(t.v), exponentialMoment(t.v)); }
 
+// (1 + 2f)^(5/2) = x^(5/3) of the Birch-Murnaghan strain f, as u^2 sqrt(u)
+// with u = 1 + 2f: a few units in the last place, as exp(5L/3) is, at a
+// fraction of its cost.
+template <class T>
+T birchFiveHalves(const T& f) {
+  using std::sqrt;
+  const T u = 1.0 + 2.0 * f;
+  return u * u * sqrt(u);
+}
+
 // The coefficients of one model, from the parameters its type and order read.
 //   Birch-Murnaghan: P = 3 Ko f (1+2f)^(5/2) (1 + a f + b f^2),
 //     K = Ko (1+2f)^(5/2) (1 + q1 f + q2 f^2 + q3 f^3);
@@ -106,7 +116,7 @@ PressureAndModulusOf<T> birchAt(const ShapeOf<T>& s, const T& L, T* Kprime) {
   using std::expm1;
   const T f = 0.5 * expm1(L * (2.0 / 3.0));
   const T u = 1.0 + 2.0 * f;
-  const T u52 = exp(L * (5.0 / 3.0));  // (1 + 2f)^(5/2) = x^(5/3)
+  const T u52 = birchFiveHalves(f);
   const T q1 = 7.0 + 2.0 * s.a, q2 = 9.0 * s.a + 3.0 * s.b, q3 = 11.0 * s.b;
   const T Q = 1.0 + f * (q1 + f * (q2 + f * q3));
   if (Kprime != nullptr) {
@@ -190,7 +200,7 @@ inline void pressureParameterDerivatives(const Shape& s, double L, Parameters& d
   switch (s.type) {
     case EosType::BirchMurnaghan: {
       const double f = 0.5 * std::expm1(L * (2.0 / 3.0));
-      const double G = 3.0 * f * std::exp(L * (5.0 / 3.0));  // P = Ko G (1 + a f + b f^2)
+      const double G = 3.0 * f * birchFiveHalves(f);  // P = Ko G (1 + a f + b f^2)
       const double f2 = f * f;
       d.Ko = G * (1.0 + f * (s.a + f * s.b));
       if (s.order >= 3) d.Kp = s.Ko * G * 1.5 * f;
