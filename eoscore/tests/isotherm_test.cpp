@@ -219,6 +219,19 @@ TEST(IsothermVolumeAtPressure, SaysWhenNoVolumeHasThePressure) {
   EXPECT_FALSE(volumeIntegral(murnaghan, -40.0).has_value());
 }
 
+// volumeAtStrain undoes strain, and says where a strain has no volume.
+TEST(IsothermStrain, VolumeAtStrainIsTheInverse) {
+  for (EosType type : {EosType::BirchMurnaghan, EosType::Vinet, EosType::NaturalStrain}) {
+    const Isotherm m{type, 3, false, {100, 160, 5.5, 0}};
+    for (double V : {55.0, 99.9, 100.0, 115.0}) {
+      EXPECT_TRUE(relativelyNear(volumeAtStrain(m, strain(m, V)), V, 1e-15)) << static_cast<int>(type) << " " << V;
+    }
+  }
+  EXPECT_TRUE(std::isnan(volumeAtStrain({EosType::BirchMurnaghan, 3, false, {100, 160, 5.5, 0}}, -0.5)));
+  EXPECT_TRUE(std::isnan(volumeAtStrain({EosType::Vinet, 3, false, {100, 160, 5.5, 0}}, 0.0)));
+  EXPECT_TRUE(std::isnan(volumeAtStrain({EosType::Murnaghan, 3, false, {100, 160, 5.5, 0}}, 0.01)));
+}
+
 // Murnaghan with Kp = 0 is the constant modulus Ko: P = Ko ln(Vo/V), and the
 // integral of V dP = Vo e^(-P/Ko) dP is Vo Ko (1 - e^(-P/Ko)).
 TEST(IsothermMurnaghan, ConstantModulusLimit) {

@@ -153,7 +153,8 @@ double pressure(const Isotherm& m, double V);
 double bulkModulus(const Isotherm& m, double V);
 
 // K' = dK/dP at volume V, dimensionless, closed form; Kp at V = Vo (4, 1 and
-// 2 at order 2). NaN where pressure is, and where K has a stationary point.
+// 2 at order 2). NaN where pressure is; not finite where K = 0 (the end of
+// the branch through Vo).
 double bulkModulusDerivative(const Isotherm& m, double V);
 
 // P, dP/dV and the partial derivatives of P in each parameter at volume V,
