@@ -8,12 +8,14 @@
 #include <cstdio>
 #include <limits>
 #include <optional>
+#include <string>
 #include <ostream>
 #include <vector>
 
 #include <eoscore/model_conversion.h>
 #include <eoscore/propagation.h>
 #include <eosdata/fit_json.h>
+#include <eosdata/fit_request.h>
 
 #include "output_file.h"
 
@@ -31,13 +33,25 @@ struct EvalModel {
 // One output row: P, V (or a), K, Kp, f, F, then the three sigmas.
 using Row = std::vector<double>;
 
+// Why a model cannot be evaluated, or empty: the first free parameter that
+// is not a finite number, or Vo (ao) or Ko not above 0.
+std::string unusable(const eos::Isotherm& m) {
+  if (eos::isUsable(m)) return {};
+  const eos::ParamMask implied = eos::impliedParameters(m);
+  for (eos::Param k : eos::kAllParams) {
+    const char* name = eosdata::parameterName(static_cast<int>(k), m.linear);
+    if (!implied.test(k) && !std::isfinite(m.p[k])) return std::string("its ") + name + " is not a number";
+  }
+  return std::string("its ") + eosdata::parameterName(0, m.linear) + " and Ko must be above 0";
+}
+
 bool loadModel(const EvalArguments& args, EvalModel& m, std::ostream& err) {
   if (args.model.empty()) {
     const double vo = args.cellEdgeValue ? args.param[0] * (args.param[0] * args.param[0]) : args.param[0];
-    m.model = {eoscore::isothermType(args.eos.type), args.eos.order, args.linear,
-               {vo, args.param[1], args.param[2], args.param[3]}};
-    eos::applyImpliedValues(m.model);
-    return true;
+    m.model = eosdata::isothermOf(args.eos, args.linear, {vo, args.param[1], args.param[2], args.param[3]});
+    const std::string why = unusable(m.model);
+    if (!why.empty()) err << "talvor eval: the model cannot be evaluated: " << why << "\n";
+    return why.empty();
   }
   eosdata::FitRecord record;
   std::string error;
@@ -48,10 +62,14 @@ bool loadModel(const EvalArguments& args, EvalModel& m, std::ostream& err) {
   if (record.status != eoscore::FitStatus::Converged)
     err << args.model << ": note: the fit of this model did not converge (" << eosdata::statusName(record.status)
         << ")\n";
+  // The implied values follow from the others, whatever the file holds.
   m.model = eoscore::isothermOf(record.model);
+  eos::applyImpliedValues(m.model);
   m.covariance = eoscore::covarianceOf(record.volumeCovariance);
   m.hasCovariance = record.volumeCovariance.count > 0;
-  return true;
+  const std::string why = unusable(m.model);
+  if (!why.empty()) err << args.model << ": the model cannot be evaluated: " << why << "\n";
+  return why.empty();
 }
 
 // f and F(f) of the model at V; NaN for Murnaghan and where V is not a number.
