@@ -17,6 +17,7 @@
 #include <eosdata/fit_json.h>
 #include <eosdata/fit_request.h>
 
+#include "csv_tables.h"
 #include "output_file.h"
 
 namespace talvor::batch {
@@ -107,17 +108,6 @@ std::vector<std::string> columnNames(const EvalArguments& args, const EvalModel&
     names.insert(names.end(), {"sigma_K", "sigma_Kp"});
   }
   return names;
-}
-
-std::string csvTable(const std::vector<std::string>& names, const std::vector<Row>& rows) {
-  std::string out;
-  for (std::size_t k = 0; k < names.size(); ++k) out += (k ? "," : "") + names[k];
-  out += "\n";
-  for (const Row& row : rows) {
-    for (std::size_t k = 0; k < names.size(); ++k) out += (k ? "," : "") + eosdata::shortestNumber(row[k]);
-    out += "\n";
-  }
-  return out;
 }
 
 std::string jsonTable(const std::vector<std::string>& names, const std::vector<Row>& rows) {
