@@ -115,8 +115,7 @@ std::string jsonTable(const std::vector<std::string>& names, const std::vector<R
   for (std::size_t i = 0; i < rows.size(); ++i) {
     out += i ? ",\n  {" : "\n  {";
     for (std::size_t k = 0; k < names.size(); ++k) {
-      const std::string v = eosdata::shortestNumber(rows[i][k]);
-      out += (k ? ", \"" : "\"") + names[k] + "\": " + (v.empty() ? "null" : v == "-0" ? "-0.0" : v);
+      out += (k ? ", \"" : "\"") + names[k] + "\": " + eosdata::jsonNumberText(rows[i][k]);
     }
     out += "}";
   }
