@@ -56,6 +56,27 @@ T birchFiveHalves(const T& f) {
   return u * u * sqrt(u);
 }
 
+// E = 1 - X and X = (V/Vo)^(1/3) = exp(-L/3) of the Vinet form, each to a
+// few units in the last place: E by expm1 and X = 1 - E near Vo, X by exp
+// and E = 1 - X under strong compression (X < 1/2), where 1 - E would keep
+// none of X's digits.
+template <class T>
+struct VinetStrain {
+  T E, X;
+};
+
+template <class T>
+VinetStrain<T> vinetStrain(const T& L) {
+  using std::exp;
+  using std::expm1;
+  if (valueOf(L) < 3.0 * 0.6931471805599453) {
+    const T E = -expm1(L * (-1.0 / 3.0));
+    return {E, 1.0 - E};
+  }
+  const T X = exp(L * (-1.0 / 3.0));
+  return {1.0 - X, X};
+}
+
 // The coefficients of one model, from the parameters its type and order read.
 //   Birch-Murnaghan: P = 3 Ko f (1+2f)^(5/2) (1 + a f + b f^2),
 //     K = Ko (1+2f)^(5/2) (1 + q1 f + q2 f^2 + q3 f^3);
@@ -144,8 +165,7 @@ template <class T>
 PressureAndModulusOf<T> vinetAt(const ShapeOf<T>& s, const T& L, T* Kprime) {
   using std::exp;
   using std::expm1;
-  const T E = -expm1(L * (-1.0 / 3.0));  // 1 - (V/Vo)^(1/3)
-  const T X = 1.0 - E;
+  const auto [E, X] = vinetStrain(L);
   const T H = exp(s.eta * E);
   const T R = 1.0 + (1.0 + s.eta * X) * E;  // K X^2 / (Ko H)
   if (Kprime != nullptr) {
@@ -224,8 +244,7 @@ inline void pressureParameterDerivatives(const Shape& s, double L, Parameters& d
       return;
     }
     case EosType::Vinet: {
-      const double E = -std::expm1(L * (-1.0 / 3.0));
-      const double X = 1.0 - E;
+      const auto [E, X] = vinetStrain(L);
       d.Ko = 3.0 * E / (X * X) * std::exp(s.eta * E);
       if (s.order >= 3) d.Kp = s.Ko * d.Ko * 1.5 * E;
       return;
@@ -251,7 +270,7 @@ inline double workIntegralOverKoVo(const Shape& s, double L) {
     case EosType::NaturalStrain:
       return (L * L) * (0.5 + L * (s.a / 3.0 + L * (s.c / 4.0)));
     case EosType::Vinet: {
-      const double E = -std::expm1(L * (-1.0 / 3.0));
+      const double E = vinetStrain(L).E;
       return 9.0 * (E * E) * exponentialMoment(s.eta * E);
     }
     case EosType::Murnaghan:
