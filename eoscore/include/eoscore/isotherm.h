@@ -7,11 +7,14 @@
 // formula is computed in a form that stays accurate where it is a small
 // difference: with L = ln(Vo/V) = log1p((Vo - V)/V) (Vo - V is exact near
 // Vo), the Eulerian strain is expm1(2L/3)/2, 1 - (V/Vo)^(1/3) is
-// -expm1(-L/3), the Murnaghan x^Kp - 1 is expm1(Kp L); constants are exact
-// doubles (35/9, 19/36, 143/9 as written). K and K' are closed forms. Results
+// -expm1(-L/3) (and (V/Vo)^(1/3) is exp(-L/3) under strong compression), the
+// Murnaghan x^Kp - 1 is expm1(Kp L); constants are exact doubles (35/9,
+// 19/36 as written). K and K' are closed forms. Over V/Vo 0.55-1.15 results
 // are within a few units in the last place of the formulas evaluated exactly
-// (K' within about 1e-15 relative, the volume integral 1e-14), not bit for bit
-// across machines: they go through libm's exp, log, expm1 and log1p.
+// (checked against 60-digit values: all within 1e-15 relative); far below
+// (to V/Vo = 1e-9) within a few 1e-15, as sensitive to the last bit of L as
+// |Kp L| times. Not bit for bit across machines: they go through libm's exp,
+// log, expm1 and log1p.
 //
 // Units are the caller's own and are never converted: volumes in the units of
 // the data, pressures and Ko in its pressure units, Kp dimensionless, Kpp in
