@@ -11,7 +11,7 @@
 // Murnaghan x^Kp - 1 is expm1(Kp L); constants are exact doubles (35/9,
 // 19/36 as written). K and K' are closed forms. Over V/Vo 0.55-1.15 results
 // are within a few units in the last place of the formulas evaluated exactly
-// (checked against 60-digit values: all within 1e-15 relative); far below
+// (checked against 60-digit values: all within about 1e-15 relative); below
 // (to V/Vo = 1e-9) within a few 1e-15, as sensitive to the last bit of L as
 // |Kp L| times. Not bit for bit across machines: they go through libm's exp,
 // log, expm1 and log1p.
