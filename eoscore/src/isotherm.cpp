@@ -258,7 +258,7 @@ double normalisedPressureOf(EosType type, double Vo, double V, double P) {
   switch (type) {
     case EosType::BirchMurnaghan: {
       const double f = 0.5 * std::expm1(L * (2.0 / 3.0));
-      return P / (3.0 * f * detail::birchFiveHalves(f));
+      return P / (3.0 * f * std::exp(L * (5.0 / 3.0)));
     }
     case EosType::NaturalStrain: return P / (L * std::exp(L));  // P V / (3 f Vo), f = L/3
     case EosType::Vinet: {

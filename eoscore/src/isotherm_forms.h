@@ -46,20 +46,11 @@ inline double exponentialMoment(double t) {
 
 inline Dual expm1Ratio(const Dual& t) { return chain(t, expm1Ratio(t.v), exponentialMoment(t.v)); }
 
-// (1 + 2f)^(5/2) = x^(5/3) of the Birch-Murnaghan strain f, as u^2 sqrt(u)
-// with u = 1 + 2f: a few units in the last place, as exp(5L/3) is, at a
-// fraction of its cost.
-template <class T>
-T birchFiveHalves(const T& f) {
-  using std::sqrt;
-  const T u = 1.0 + 2.0 * f;
-  return u * u * sqrt(u);
-}
-
-// E = 1 - X and X = (V/Vo)^(1/3) = exp(-L/3) of the Vinet form, each to a
-// few units in the last place: E by expm1 and X = 1 - E near Vo, X by exp
-// and E = 1 - X under strong compression (X < 1/2), where 1 - E would keep
-// none of X's digits.
+// E = 1 - X and X = (V/Vo)^(1/3) = exp(-L/3) of the Vinet form, each from
+// its own function so that each keeps its digits: E by expm1 (exact near
+// Vo), X by exp (1 - E would keep none of X's digits under strong
+// compression). Only arithmetic, exp and expm1, so that the forms stay
+// templates of a few functions.
 template <class T>
 struct VinetStrain {
   T E, X;
@@ -69,12 +60,7 @@ template <class T>
 VinetStrain<T> vinetStrain(const T& L) {
   using std::exp;
   using std::expm1;
-  if (valueOf(L) < 3.0 * 0.6931471805599453) {
-    const T E = -expm1(L * (-1.0 / 3.0));
-    return {E, 1.0 - E};
-  }
-  const T X = exp(L * (-1.0 / 3.0));
-  return {1.0 - X, X};
+  return {-expm1(L * (-1.0 / 3.0)), exp(L * (-1.0 / 3.0))};
 }
 
 // The coefficients of one model, from the parameters its type and order read.
@@ -137,7 +123,7 @@ PressureAndModulusOf<T> birchAt(const ShapeOf<T>& s, const T& L, T* Kprime) {
   using std::expm1;
   const T f = 0.5 * expm1(L * (2.0 / 3.0));
   const T u = 1.0 + 2.0 * f;
-  const T u52 = birchFiveHalves(f);
+  const T u52 = exp(L * (5.0 / 3.0));  // (1 + 2f)^(5/2) = x^(5/3)
   const T q1 = 7.0 + 2.0 * s.a, q2 = 9.0 * s.a + 3.0 * s.b, q3 = 11.0 * s.b;
   const T Q = 1.0 + f * (q1 + f * (q2 + f * q3));
   if (Kprime != nullptr) {
@@ -220,7 +206,7 @@ inline void pressureParameterDerivatives(const Shape& s, double L, Parameters& d
   switch (s.type) {
     case EosType::BirchMurnaghan: {
       const double f = 0.5 * std::expm1(L * (2.0 / 3.0));
-      const double G = 3.0 * f * birchFiveHalves(f);  // P = Ko G (1 + a f + b f^2)
+      const double G = 3.0 * f * std::exp(L * (5.0 / 3.0));  // P = Ko G (1 + a f + b f^2)
       const double f2 = f * f;
       d.Ko = G * (1.0 + f * (s.a + f * s.b));
       if (s.order >= 3) d.Kp = s.Ko * G * 1.5 * f;

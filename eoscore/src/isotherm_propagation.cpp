@@ -215,7 +215,7 @@ StrainPoint strainPoint(EosType type, double P, double sigP, double V, double si
   switch (type) {
     case EosType::BirchMurnaghan: {
       s.f = 0.5 * std::expm1(L * (2.0 / 3.0));
-      const double u52 = detail::birchFiveHalves(s.f);  // (1 + 2f)^(5/2) = y^(-5/3)
+      const double u52 = std::exp(L * (5.0 / 3.0));  // (1 + 2f)^(5/2) = y^(-5/3)
       fy = -u52 / 3.0;
       Ff = -s.F * (1.0 / s.f + 5.0 / (1.0 + 2.0 * s.f));
       FP = 1.0 / (3.0 * s.f * u52);

@@ -7,7 +7,7 @@
 // formula is computed in a form that stays accurate where it is a small
 // difference: with L = ln(Vo/V) = log1p((Vo - V)/V) (Vo - V is exact near
 // Vo), the Eulerian strain is expm1(2L/3)/2, 1 - (V/Vo)^(1/3) is
-// -expm1(-L/3) (and (V/Vo)^(1/3) is exp(-L/3) under strong compression), the
+// -expm1(-L/3) and (V/Vo)^(1/3) is exp(-L/3) (each its own function), the
 // Murnaghan x^Kp - 1 is expm1(Kp L); constants are exact doubles (35/9,
 // 19/36 as written). K and K' are closed forms. Over V/Vo 0.55-1.15 results
 // are within a few units in the last place of the formulas evaluated exactly
