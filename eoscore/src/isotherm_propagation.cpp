@@ -222,7 +222,7 @@ StrainPoint strainPoint(EosType type, double P, double sigP, double V, double si
       break;
     }
     case EosType::Vinet: {
-      const double E = -std::expm1(L * (-1.0 / 3.0));
+      const double E = detail::vinetStrain(L).E;
       s.f = std::cbrt(y);
       fy = s.f / (3.0 * y);
       Ff = 2.0 / s.f + 1.0 / E;

@@ -32,6 +32,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 Model fittedModel(const eosdata::FitRecord& r) {
   Model m;
   m.iso = eoscore::isothermOf(r.model);
+  eos::applyImpliedValues(m.iso);  // they follow from the others, whatever a file holds
   if (r.model.linear) m.ao = r.parameters[0].value;
   return m;
 }

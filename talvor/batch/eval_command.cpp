@@ -8,13 +8,16 @@
 #include <cstdio>
 #include <limits>
 #include <optional>
+#include <string>
 #include <ostream>
 #include <vector>
 
 #include <eoscore/model_conversion.h>
 #include <eoscore/propagation.h>
 #include <eosdata/fit_json.h>
+#include <eosdata/fit_request.h>
 
+#include "csv_tables.h"
 #include "output_file.h"
 
 namespace talvor::batch {
@@ -31,13 +34,25 @@ struct EvalModel {
 // One output row: P, V (or a), K, Kp, f, F, then the three sigmas.
 using Row = std::vector<double>;
 
+// Why a model cannot be evaluated, or empty: the first free parameter that
+// is not a finite number, or Vo (ao) or Ko not above 0.
+std::string unusable(const eos::Isotherm& m) {
+  if (eos::isUsable(m)) return {};
+  const eos::ParamMask implied = eos::impliedParameters(m);
+  for (eos::Param k : eos::kAllParams) {
+    const char* name = eosdata::parameterName(static_cast<int>(k), m.linear);
+    if (!implied.test(k) && !std::isfinite(m.p[k])) return std::string("its ") + name + " is not a number";
+  }
+  return std::string("its ") + eosdata::parameterName(0, m.linear) + " and Ko must be above 0";
+}
+
 bool loadModel(const EvalArguments& args, EvalModel& m, std::ostream& err) {
   if (args.model.empty()) {
     const double vo = args.cellEdgeValue ? args.param[0] * (args.param[0] * args.param[0]) : args.param[0];
-    m.model = {eoscore::isothermType(args.eos.type), args.eos.order, args.linear,
-               {vo, args.param[1], args.param[2], args.param[3]}};
-    eos::applyImpliedValues(m.model);
-    return true;
+    m.model = eosdata::isothermOf(args.eos, args.linear, {vo, args.param[1], args.param[2], args.param[3]});
+    const std::string why = unusable(m.model);
+    if (!why.empty()) err << "talvor eval: the model cannot be evaluated: " << why << "\n";
+    return why.empty();
   }
   eosdata::FitRecord record;
   std::string error;
@@ -48,10 +63,14 @@ bool loadModel(const EvalArguments& args, EvalModel& m, std::ostream& err) {
   if (record.status != eos::MinimiserStatus::Converged)
     err << args.model << ": note: the fit of this model did not converge (" << eosdata::statusName(record.status)
         << ")\n";
+  // The implied values follow from the others, whatever the file holds.
   m.model = eoscore::isothermOf(record.model);
+  eos::applyImpliedValues(m.model);
   m.covariance = eoscore::covarianceOf(record.volumeCovariance);
   m.hasCovariance = record.volumeCovariance.count > 0;
-  return true;
+  const std::string why = unusable(m.model);
+  if (!why.empty()) err << args.model << ": the model cannot be evaluated: " << why << "\n";
+  return why.empty();
 }
 
 // f and F(f) of the model at V; NaN for Murnaghan and where V is not a number.
@@ -91,24 +110,12 @@ std::vector<std::string> columnNames(const EvalArguments& args, const EvalModel&
   return names;
 }
 
-std::string csvTable(const std::vector<std::string>& names, const std::vector<Row>& rows) {
-  std::string out;
-  for (std::size_t k = 0; k < names.size(); ++k) out += (k ? "," : "") + names[k];
-  out += "\n";
-  for (const Row& row : rows) {
-    for (std::size_t k = 0; k < names.size(); ++k) out += (k ? "," : "") + eosdata::shortestNumber(row[k]);
-    out += "\n";
-  }
-  return out;
-}
-
 std::string jsonTable(const std::vector<std::string>& names, const std::vector<Row>& rows) {
   std::string out = "[";
   for (std::size_t i = 0; i < rows.size(); ++i) {
     out += i ? ",\n  {" : "\n  {";
     for (std::size_t k = 0; k < names.size(); ++k) {
-      const std::string v = eosdata::shortestNumber(rows[i][k]);
-      out += (k ? ", \"" : "\"") + names[k] + "\": " + (v.empty() ? "null" : v == "-0" ? "-0.0" : v);
+      out += (k ? ", \"" : "\"") + names[k] + "\": " + eosdata::jsonNumberText(rows[i][k]);
     }
     out += "}";
   }
