@@ -12,20 +12,85 @@ namespace eosdata {
 namespace {
 
 using detail::Json;
-using detail::jsonNumber;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 bool linearOf(const FitRecord& r) { return r.model.linear == 1; }
 
-Json matrixJson(const NamedMatrix& m) {
-  Json rows = Json::array();
-  for (const auto& row : m.values) {
-    Json values = Json::array();
-    for (double v : row) values.push_back(jsonNumber(v));
-    rows.push_back(values);
+// The writer: json text appended piece by piece, no tree. Containers of
+// scalars sit on one line ({"a": 1, "b": 2}); the others spread over lines
+// indented by two blanks a level; an empty one is {} or [].
+class JsonOut {
+ public:
+  explicit JsonOut(std::string& out) : out_(out) {}
+
+  void number(double v) { detail::appendJsonNumber(out_, v); }
+  void integer(long long v) { detail::appendJsonInteger(out_, v); }
+  void boolean(bool b) { out_ += b ? "true" : "false"; }
+  void string(std::string_view text) { detail::appendJsonString(out_, text); }
+  void null() { out_ += "null"; }
+  void stringOrNull(std::string_view text) { text.empty() ? null() : string(text); }
+  void raw(std::string_view text) { out_ += text; }
+
+  // A member of a spread object at `indent`: its separator, line and key.
+  void member(bool& first, int indent, std::string_view key) {
+    if (!first) out_ += ',';
+    first = false;
+    line(indent + 2);
+    string(key);
+    out_ += ": ";
   }
-  return Json{{"names", m.names}, {"matrix", rows}};
+  // A member of a one-line object.
+  void flatMember(bool& first, std::string_view key) {
+    if (!first) out_ += ", ";
+    first = false;
+    string(key);
+    out_ += ": ";
+  }
+  void line(int indent) {
+    out_ += '\n';
+    out_.append(static_cast<std::size_t>(indent), ' ');
+  }
+
+ private:
+  std::string& out_;
+};
+
+void writeStrings(JsonOut& j, const std::vector<std::string>& texts) {
+  j.raw("[");
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0) j.raw(", ");
+    j.string(texts[i]);
+  }
+  j.raw("]");
+}
+
+// {"names": [...], "matrix": [[...], ...]} as an object at `indent`.
+void writeMatrix(JsonOut& j, const NamedMatrix& m, int indent) {
+  j.raw("{");
+  bool first = true;
+  j.member(first, indent, "names");
+  writeStrings(j, m.names);
+  j.member(first, indent, "matrix");
+  if (m.values.empty()) {
+    j.raw("[]");
+  } else {
+    j.raw("[");
+    for (std::size_t i = 0; i < m.values.size(); ++i) {
+      if (i > 0) j.raw(",");
+      j.line(indent + 4);
+      j.raw("[");
+      for (std::size_t k = 0; k < m.values[i].size(); ++k) {
+        if (k > 0) j.raw(", ");
+        j.number(m.values[i][k]);
+      }
+      j.raw("]");
+    }
+    j.line(indent + 2);
+    j.raw("]");
+  }
+  j.line(indent);
+  j.raw("}");
 }
 
 // The covariance eoscore works with, with Vo a volume, as a named matrix.
@@ -38,16 +103,30 @@ NamedMatrix volumeMatrix(const eoscore::ParameterCovariance& c) {
   return m;
 }
 
-Json parametersJson(const FitRecord& r) {
-  Json out = Json::object();
+void writeParameters(JsonOut& j, const FitRecord& r, int indent) {
+  if (r.parameterCount <= 0) {
+    j.raw("{}");
+    return;
+  }
+  j.raw("{");
+  bool first = true;
   for (int k = 0; k < r.parameterCount; ++k) {
     const ParameterRecord& p = r.parameters[k];
-    out[parameterName(k, linearOf(r))] = Json{{"value", jsonNumber(p.value)},
-                                               {"esd", jsonNumber(p.esd)},
-                                               {"refined", p.refined},
-                                               {"implied", p.implied}};
+    j.member(first, indent, parameterName(k, linearOf(r)));
+    bool inner = true;
+    j.raw("{");
+    j.flatMember(inner, "value");
+    j.number(p.value);
+    j.flatMember(inner, "esd");
+    j.number(p.esd);
+    j.flatMember(inner, "refined");
+    j.boolean(p.refined);
+    j.flatMember(inner, "implied");
+    j.boolean(p.implied);
+    j.raw("}");
   }
-  return out;
+  j.line(indent);
+  j.raw("}");
 }
 
 const char* failedSigmaName(eoscore::WeightFailure w) {
@@ -65,63 +144,128 @@ int fittedRows(const FitRecord& r) {
   return n;
 }
 
-// Everything but the points, which are written row by row (a fit may have
-// millions of them).
-Json headJson(const FitRecord& r) {
-  Json j = Json::object();
-  if (!r.file.empty()) j["file"] = r.file;
-  j["eos"] = Json{{"type", eosTypeKey(r.model.type)}, {"order", r.model.order}, {"linear", linearOf(r)}};
-  j["parameters"] = parametersJson(r);
-  j["covariance"] = matrixJson(r.covariance);
-  j["correlation"] = matrixJson(r.correlation);
-  if (linearOf(r)) {
-    j["volume_terms"] = Json{{"Vo", Json{{"value", jsonNumber(r.model.Vo)}, {"esd", jsonNumber(r.volumeEsd)}}},
-                             {"covariance", matrixJson(volumeMatrix(r.volumeCovariance))}};
+// Every member but the points, after the object's opening brace.
+void writeHead(JsonOut& j, const FitRecord& r, int indent, bool& first) {
+  if (!r.file.empty()) {
+    j.member(first, indent, "file");
+    j.string(r.file);
   }
-  j["weighting"] = weightingName(r.weighting);
-  j["rescaled"] = r.rescaled;
-  j["chi2w"] = jsonNumber(r.chi2w);
-  j["dof"] = r.dof;
-  j["aic"] = jsonNumber(r.aic);
-  j["bic"] = jsonNumber(r.bic);
-  j["aicc"] = jsonNumber(r.aicc);
-  j["wss"] = jsonNumber(r.weightedSum);
-  j["prior_sum"] = jsonNumber(r.priorSum);
-  j["cycles"] = r.cycles;
-  j["status"] = eosdata::statusName(r.status);
-  j["status_detail"] = r.statusDetail.empty() ? Json(nullptr) : Json(r.statusDetail);
-  j["failed_row"] = r.failedRow > 0 ? Json(r.failedRow) : Json(nullptr);
+  j.member(first, indent, "eos");
+  bool eos = true;
+  j.raw("{");
+  j.flatMember(eos, "type");
+  j.string(eosTypeKey(r.model.type));
+  j.flatMember(eos, "order");
+  j.integer(r.model.order);
+  j.flatMember(eos, "linear");
+  j.boolean(linearOf(r));
+  j.raw("}");
+  j.member(first, indent, "parameters");
+  writeParameters(j, r, indent + 2);
+  j.member(first, indent, "covariance");
+  writeMatrix(j, r.covariance, indent + 2);
+  j.member(first, indent, "correlation");
+  writeMatrix(j, r.correlation, indent + 2);
+  if (linearOf(r)) {
+    j.member(first, indent, "volume_terms");
+    j.raw("{");
+    bool terms = true;
+    j.member(terms, indent + 2, "Vo");
+    bool vo = true;
+    j.raw("{");
+    j.flatMember(vo, "value");
+    j.number(r.model.Vo);
+    j.flatMember(vo, "esd");
+    j.number(r.volumeEsd);
+    j.raw("}");
+    j.member(terms, indent + 2, "covariance");
+    writeMatrix(j, volumeMatrix(r.volumeCovariance), indent + 4);
+    j.line(indent + 2);
+    j.raw("}");
+  }
+  const auto number = [&](const char* key, double v) {
+    j.member(first, indent, key);
+    j.number(v);
+  };
+  const auto integer = [&](const char* key, long long v) {
+    j.member(first, indent, key);
+    j.integer(v);
+  };
+  j.member(first, indent, "weighting");
+  j.string(weightingName(r.weighting));
+  j.member(first, indent, "rescaled");
+  j.boolean(r.rescaled);
+  number("chi2w", r.chi2w);
+  integer("dof", r.dof);
+  number("aic", r.aic);
+  number("bic", r.bic);
+  number("aicc", r.aicc);
+  number("wss", r.weightedSum);
+  number("prior_sum", r.priorSum);
+  integer("cycles", r.cycles);
+  j.member(first, indent, "status");
+  j.string(eosdata::statusName(r.status));
+  j.member(first, indent, "status_detail");
+  j.stringOrNull(r.statusDetail);
+  j.member(first, indent, "failed_row");
+  if (r.failedRow > 0) {
+    j.integer(r.failedRow);
+  } else {
+    j.null();
+  }
+  j.member(first, indent, "failed_sigma");
   const char* sigma = failedSigmaName(r.weightFailure);
-  j["failed_sigma"] = sigma ? Json(sigma) : Json(nullptr);
-  j["n"] = fittedRows(r);
-  j["ignored_columns"] = r.ignoredColumns;
-  j["note"] = r.note.empty() ? Json(nullptr) : Json(r.note);
-  return j;
+  sigma ? j.string(sigma) : j.null();
+  integer("n", fittedRows(r));
+  j.member(first, indent, "ignored_columns");
+  writeStrings(j, r.ignoredColumns);
+  j.member(first, indent, "note");
+  j.stringOrNull(r.note);
 }
 
-Json pointJson(const PointRecord& p) {
-  return Json{{"row", p.row},          {"P", jsonNumber(p.P)},         {"V", jsonNumber(p.V)},
-              {"sigP", jsonNumber(p.sigP)}, {"sigV", jsonNumber(p.sigV)}, {"Pcalc", jsonNumber(p.Pcalc)},
-              {"residual", jsonNumber(p.residual)}, {"weight", jsonNumber(p.weight)},
-              {"f", jsonNumber(p.f)},  {"sigf", jsonNumber(p.sigf)},   {"F", jsonNumber(p.F)},
-              {"sigF", jsonNumber(p.sigF)}, {"excluded", p.excluded}};
+void writePoint(JsonOut& j, const PointRecord& p) {
+  bool first = true;
+  const auto number = [&](const char* key, double v) {
+    j.flatMember(first, key);
+    j.number(v);
+  };
+  j.raw("{");
+  j.flatMember(first, "row");
+  j.integer(p.row);
+  number("P", p.P);
+  number("V", p.V);
+  number("sigP", p.sigP);
+  number("sigV", p.sigV);
+  number("Pcalc", p.Pcalc);
+  number("residual", p.residual);
+  number("weight", p.weight);
+  number("f", p.f);
+  number("sigf", p.sigf);
+  number("F", p.F);
+  number("sigF", p.sigF);
+  j.flatMember(first, "excluded");
+  j.boolean(p.excluded);
+  j.raw("}");
 }
 
 void writeRecord(std::string& out, const FitRecord& r, int indent) {
-  const std::string pad(static_cast<std::size_t>(indent), ' ');
-  std::string head;
-  detail::writeJson(head, headJson(r), indent);
-  head.pop_back();  // the closing brace: the points follow
-  while (!head.empty() && (head.back() == ' ' || head.back() == '\n')) head.pop_back();
-  out += head;
-  out += ",\n" + pad + "  \"points\": [";
+  // About 250 characters a point, 2500 for the rest.
+  out.reserve(out.size() + 2500 + 250 * r.points.size());
+  JsonOut j(out);
+  j.raw("{");
+  bool first = true;
+  writeHead(j, r, indent, first);
+  j.member(first, indent, "points");
+  j.raw("[");
   for (std::size_t i = 0; i < r.points.size(); ++i) {
-    out += i == 0 ? "\n" : ",\n";
-    out += pad + "    ";
-    detail::writeJson(out, pointJson(r.points[i]), indent + 4);
+    if (i > 0) j.raw(",");
+    j.line(indent + 4);
+    writePoint(j, r.points[i]);
   }
-  out += r.points.empty() ? "]" : "\n" + pad + "  ]";
-  out += "\n" + pad + "}";
+  if (!r.points.empty()) j.line(indent + 2);
+  j.raw("]");
+  j.line(indent);
+  j.raw("}");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The json writer: shortest round-trip numbers, small containers on one line.
+// The pieces of json text: shortest round-trip numbers, integers, strings.
 #include "json_text.h"
 
 #include <charconv>
@@ -16,62 +16,34 @@ std::string shortestNumber(double value) {
 }
 
 std::string jsonNumberText(double value) {
-  const std::string text = shortestNumber(value);
-  return text.empty() ? "null" : text == "-0" ? "-0.0" : text;
+  std::string out;
+  detail::appendJsonNumber(out, value);
+  return out;
 }
 
 namespace detail {
-namespace {
 
-bool holdsOnlyScalars(const Json& j) {
-  for (const auto& child : j) {
-    if (child.is_structured()) return false;
-  }
-  return true;
-}
-
-void writeScalar(std::string& out, const Json& j) {
-  if (j.is_number_float()) {
-    out += jsonNumberText(j.get<double>());
-  } else {
-    out += j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  }
-}
-
-void newLine(std::string& out, int indent) {
-  out += '\n';
-  out.append(static_cast<std::size_t>(indent), ' ');
-}
-
-}  // namespace
-
-Json jsonNumber(double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
-
-void writeJson(std::string& out, const Json& j, int indent) {
-  if (!j.is_structured()) {
-    writeScalar(out, j);
+void appendJsonNumber(std::string& out, double v) {
+  if (!std::isfinite(v)) {
+    out += "null";
     return;
   }
-  const bool object = j.is_object();
-  out += object ? '{' : '[';
-  if (j.empty()) {
-    out += object ? '}' : ']';
-    return;
-  }
-  const bool flat = holdsOnlyScalars(j);
-  bool first = true;
-  for (auto it = j.begin(); it != j.end(); ++it) {
-    if (!first) out += flat ? ", " : ",";
-    first = false;
-    if (!flat) newLine(out, indent + 2);
-    if (object) {
-      writeScalar(out, Json(it.key()));
-      out += ": ";
-    }
-    writeJson(out, it.value(), indent + 2);
-  }
-  if (!flat) newLine(out, indent);
-  out += object ? '}' : ']';
+  char buffer[32];
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+  const std::string_view text(buffer, static_cast<std::size_t>(r.ptr - buffer));
+  out += text == "-0" ? std::string_view("-0.0") : text;
+}
+
+void appendJsonInteger(std::string& out, long long v) {
+  char buffer[24];
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+  out.append(buffer, r.ptr);
+}
+
+void appendJsonString(std::string& out, std::string_view text) {
+  // nlohmann-json's escaping (and its replacement of bytes that are not
+  // UTF-8), for the few strings of a fit.
+  out += Json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace detail

@@ -1,9 +1,9 @@
-// json text: nlohmann-json holds the tree and parses; the writer here prints
-// numbers in their shortest round-trip form and keeps small containers on
-// one line.
+// json text: nlohmann-json holds the tree when a fit is read back; a fit is
+// written piece by piece with the writers here, without a tree.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -11,12 +11,12 @@ namespace eosdata::detail {
 
 using Json = nlohmann::ordered_json;
 
-// Appends `value` with containers of scalars on one line and the others
-// spread over lines indented by two blanks a level; NaN and infinities as
-// null, negative zero as -0.0.
-void writeJson(std::string& out, const Json& value, int indent = 0);
-
-// A json number that reads back to `v`, or null when v is NaN or infinite.
-Json jsonNumber(double v);
+// The pieces of json text, appended to `out` as they are written (no tree):
+// a number in its shortest round-trip form, null for NaN and infinities,
+// -0.0 for negative zero; an integer; a string with json's escapes (bytes
+// that are not UTF-8 replaced by U+FFFD).
+void appendJsonNumber(std::string& out, double v);
+void appendJsonInteger(std::string& out, long long v);
+void appendJsonString(std::string& out, std::string_view text);
 
 }  // namespace eosdata::detail

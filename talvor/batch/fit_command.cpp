@@ -111,7 +111,11 @@ bool written(const std::string& path, const std::string& text, std::ostream& out
 int runFitCommand(const FitArguments& args, std::ostream& out, std::ostream& err) {
   std::vector<eosdata::FitRecord> records;
   int status = 0;
-  for (FileFit& f : fitFiles(args.files, args.request, args.jobs)) {
+  // The strain columns (f, F and their sigmas of each point) only where they
+  // are printed: in the json and the residuals.
+  eosdata::FitRequest request = args.request;
+  request.strainColumns = args.format == OutputFormat::Json || !args.residuals.empty();
+  for (FileFit& f : fitFiles(args.files, request, args.jobs)) {
     err << f.messages;
     status = std::max(status, f.status);
     if (f.fitted) records.push_back(std::move(f.record));
