@@ -1,5 +1,6 @@
 // The data file reader: lines, separators, the line of names, and the cells
 // of each row read as numbers.
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -84,6 +85,7 @@ bool carriesNothing(std::string_view line) {
 std::vector<Line> contentLines(std::string_view text) {
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   std::vector<Line> lines;
+  lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   int number = 0;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
@@ -282,7 +284,13 @@ bool readTable(Reader& r, std::string_view text, DataTable& table) {
   layout.separator = separatorOf(lines[firstData].text);
   if (named ? !namedLayout(r, lines.front(), layout, table) : !unnamedLayout(r, lines.front(), layout))
     return false;
+  // The rows split into views of the text, in one vector of cells reused
+  // row after row, into columns sized once: no allocation a row.
   std::vector<std::string_view> cells;
+  cells.reserve(layout.columns.size() + 1);
+  const std::size_t rows = lines.size() - firstData;
+  for (std::vector<double>* column : {&table.P, &table.V, &table.sigP, &table.sigV}) column->reserve(rows);
+  table.line.reserve(rows);
   for (std::size_t i = firstData; i < lines.size(); ++i) {
     if (!readRow(r, lines[i], layout, cells, table)) return false;
   }
