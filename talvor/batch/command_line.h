@@ -18,7 +18,7 @@ struct FitArguments {
   OutputFormat format = OutputFormat::Text;
   std::string output;     // -o FILE; empty: standard output
   std::string residuals;  // --residuals FILE, or empty
-  int jobs = 0;           // --jobs N: files fitted at once; 0: one per core
+  int jobs = 0;           // --jobs N: threads in all; 0: one per core
 };
 
 struct EvalArguments {

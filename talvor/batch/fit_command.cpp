@@ -5,12 +5,13 @@
 #include "fit_command.h"
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include <tbb/global_control.h>
 #include <tbb/parallel_for.h>
-#include <tbb/task_arena.h>
 
 #include <eosdata/data_table.h>
 #include <eosdata/fit_json.h>
@@ -63,22 +64,15 @@ FileFit fitFile(const std::string& file, const eosdata::FitRequest& request) {
   return out;
 }
 
-// Every file fitted, on `jobs` threads (0: as many as the pool has), each
-// file's result in its own slot: the results are those of one thread in
-// the order of the files, however the files were shared out.
+// Every file fitted, on at most `jobs` threads in all (0: one per core; a
+// large table's own blocks share the same threads), each file's result in
+// its own slot: the results are those of one thread in the order of the
+// files, however the files were shared out.
 std::vector<FileFit> fitFiles(const std::vector<std::string>& files, const eosdata::FitRequest& request, int jobs) {
+  std::optional<tbb::global_control> limit;
+  if (jobs > 0) limit.emplace(tbb::global_control::max_allowed_parallelism, static_cast<std::size_t>(jobs));
   std::vector<FileFit> fits(files.size());
-  auto run = [&] {
-    tbb::parallel_for(std::size_t{0}, files.size(), [&](std::size_t i) { fits[i] = fitFile(files[i], request); });
-  };
-  if (jobs == 1 || files.size() <= 1) {
-    for (std::size_t i = 0; i < files.size(); ++i) fits[i] = fitFile(files[i], request);
-  } else if (jobs > 1) {
-    tbb::task_arena arena(jobs);
-    arena.execute(run);
-  } else {
-    run();
-  }
+  tbb::parallel_for(std::size_t{0}, files.size(), [&](std::size_t i) { fits[i] = fitFile(files[i], request); });
   return fits;
 }
 

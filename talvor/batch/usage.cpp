@@ -36,8 +36,8 @@ const std::string_view kFitUsage =
     "  --format FORMAT     text (default), json or csv\n"
     "  -o FILE             write the output to FILE\n"
     "  --residuals FILE    write the points, Pcalc and residuals as CSV\n"
-    "  -j, --jobs N        fit N files at once (default: one per core); the\n"
-    "                      output is the same, in the order of the files\n"
+    "  -j, --jobs N        use N threads (default: one per core); the output\n"
+    "                      is the same, in the order of the files\n"
     "\n"
     "Exit status: 0 fitted, 1 data that cannot be used, 2 usage error,\n"
     "3 a fit that did not converge or failed.\n";
