@@ -46,6 +46,12 @@ void overChunks(std::size_t n, F&& f) {
   detail::forEachBlock(n, kArrayChunk, [&](std::size_t, std::size_t b, std::size_t e) { f(b, e); });
 }
 
+// The set for model m: the scalar functions for Murnaghan's EoS, whose
+// ratios expm1(t)/t and its moment the lanes could only take one by one.
+VectorIsa lanesFor(const Isotherm& m, VectorIsa isa) {
+  return m.type == EosType::Murnaghan ? VectorIsa::Scalar : runnable(isa);
+}
+
 std::size_t common(std::size_t a, std::size_t b) { return std::min(a, b); }
 
 }  // namespace
@@ -71,7 +77,7 @@ void pressures(const Isotherm& m, std::span<const double> V, std::span<double> P
     return;
   }
   const detail::Shape s = detail::shapeOf(m);
-  isa = runnable(isa);
+  isa = lanesFor(m, isa);
   overChunks(n, [&](std::size_t b, std::size_t e) {
     const double* in = V.data() + b;
     double* out = P.data() + b;
@@ -92,7 +98,7 @@ void bulkModuli(const Isotherm& m, std::span<const double> V, std::span<double> 
     return;
   }
   const detail::Shape s = detail::shapeOf(m);
-  isa = runnable(isa);
+  isa = lanesFor(m, isa);
   overChunks(n, [&](std::size_t b, std::size_t e) {
     const double* in = V.data() + b;
     double* out = K.data() + b;
@@ -113,7 +119,7 @@ void pressureTermsAt(const Isotherm& m, std::span<const double> V, std::span<Pre
     return;
   }
   const detail::Shape s = detail::shapeOf(m);
-  isa = runnable(isa);
+  isa = lanesFor(m, isa);
   overChunks(n, [&](std::size_t b, std::size_t e) {
     const double* in = V.data() + b;
     PressureTerms* out = terms.data() + b;
@@ -138,7 +144,7 @@ void volumesAtPressures(const Isotherm& m, std::span<const double> P, std::span<
   // (1 for the second-order Vinet EoS, whose K' slot is implied).
   const double guessKp = m.type == EosType::Vinet && m.order == 2 ? 1.0 : m.p.Kp;
   const bool murnaghan = m.type == EosType::Murnaghan;
-  isa = runnable(isa);
+  isa = lanesFor(m, isa);
   auto scalar = [&](std::size_t i) { V[i] = volumeAtPressure(m, P[i]).value_or(kNaN); };
   overChunks(n, [&](std::size_t b, std::size_t e) {
     const double* in = P.data() + b;

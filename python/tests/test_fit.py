@@ -160,7 +160,9 @@ def finite_difference_sigma(r, quantity, x, step=1e-6):
 ])
 def test_propagated_sigmas_against_finite_differences(unit_fit, method, quantity, x):
     value, sigma = getattr(unit_fit, method)(x, sigma=True)
-    np.testing.assert_array_equal(value, quantity(unit_fit.model, x))
+    # The result's values point by point, the model's over arrays in vector
+    # lanes: within a few ulps (P against the scale of K).
+    np.testing.assert_allclose(value, quantity(unit_fit.model, x), rtol=1e-14, atol=1e-14 * unit_fit.model.Ko)
     np.testing.assert_allclose(sigma, finite_difference_sigma(unit_fit, quantity, x), rtol=1e-4)
 
 

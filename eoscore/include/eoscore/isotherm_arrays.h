@@ -4,6 +4,9 @@
 // widest the CPU offers, chosen when called) and, for long arrays, on all
 // cores in fixed chunks.
 //
+// Murnaghan's EoS, whose forms have no vector version here, runs through
+// the scalar functions (the same bits).
+//
 // Each element is computed on its own from the same stable forms as the
 // scalar functions of isotherm.h, so a result does not depend on the thread
 // count or on where the array is cut; it may differ from the scalar one, and
@@ -39,7 +42,7 @@ const char* vectorIsaName(VectorIsa isa);
 // The bound on the difference from the scalar functions, in ulps (see above).
 inline constexpr double kArrayUlps = 4.0;
 
-// Arrays at least this long are split over threads (chunks of this length).
+// Arrays longer than this are split over threads (chunks of this length).
 inline constexpr std::size_t kArrayChunk = 16384;
 
 // isa: the instruction set to use, bestVectorIsa() by default; one the CPU
