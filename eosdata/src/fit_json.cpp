@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "eosdata/names.h"
+#include "eosdata/pieces.h"
 #include "json_text.h"
 #include "whole_file.h"
 
@@ -278,11 +279,9 @@ std::string fitJson(const FitRecord& record) {
 }
 
 std::string fitJsonArray(std::span<const FitRecord> records) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    out += i == 0 ? "\n  " : ",\n  ";
-    writeRecord(out, records[i], 2);
-  }
+  std::string out = records.empty() ? "[" : "[\n  ";
+  appendPieces(
+      out, records.size(), [&](std::size_t i, std::string& text) { writeRecord(text, records[i], 2); }, ",\n  ");
   out += records.empty() ? "]\n" : "\n]\n";
   return out;
 }

@@ -1,6 +1,7 @@
 // The pieces of json text: shortest round-trip numbers, integers, strings.
 #include "json_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -41,8 +42,18 @@ void appendJsonInteger(std::string& out, long long v) {
 }
 
 void appendJsonString(std::string& out, std::string_view text) {
-  // nlohmann-json's escaping (and its replacement of bytes that are not
-  // UTF-8), for the few strings of a fit.
+  // Printable ASCII without quotes or backslashes (every key, most values)
+  // as it is; anything else through nlohmann-json's escaping and its
+  // replacement of bytes that are not UTF-8.
+  const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+    return c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
+  });
+  if (plain) {
+    out += '"';
+    out += text;
+    out += '"';
+    return;
+  }
   out += Json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 

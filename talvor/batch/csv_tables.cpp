@@ -3,6 +3,7 @@
 
 #include <eosdata/fit_json.h>
 #include <eosdata/names.h>
+#include <eosdata/pieces.h>
 
 namespace talvor::batch {
 namespace {
@@ -45,7 +46,8 @@ std::string fitSummaryCsv(std::span<const eosdata::FitRecord> records) {
   const char* first = allLinear ? "ao" : "Vo";
   std::string out = std::string("file,eos,n,") + first + ",esd_" + first +
                     ",Ko,esd_Ko,Kp,esd_Kp,Kpp,esd_Kpp,chi2w,aic,aicc,bic,status\n";
-  for (const auto& r : records) {
+  eosdata::appendPieces(out, records.size(), [&](std::size_t i, std::string& out) {
+    const eosdata::FitRecord& r = records[i];
     int n = 0;
     for (const auto& p : r.points) n += p.excluded ? 0 : 1;
     out += csvCell(r.file) + "," + eosdata::eosShortName({r.model.type, r.model.order}) + "," + std::to_string(n);
@@ -60,14 +62,15 @@ std::string fitSummaryCsv(std::span<const eosdata::FitRecord> records) {
     }
     for (double v : {r.chi2w, r.aic, r.aicc, r.bic}) appendNumber(out, v);
     out += std::string(",") + eosdata::statusName(r.status) + "\n";
-  }
+  });
   return out;
 }
 
 std::string residualsCsv(std::span<const eosdata::FitRecord> records, bool withFile) {
   std::string out = withFile ? "file," : "";
   out += "row,P,V,sigP,sigV,Pcalc,residual,weight,f,sigf,F,sigF,excluded\n";
-  for (const auto& r : records) {
+  eosdata::appendPieces(out, records.size(), [&](std::size_t i, std::string& out) {
+    const eosdata::FitRecord& r = records[i];
     const std::string file = withFile ? csvCell(r.file) + "," : "";
     for (const auto& p : r.points) {
       out += file + std::to_string(p.row);
@@ -75,7 +78,7 @@ std::string residualsCsv(std::span<const eosdata::FitRecord> records, bool withF
         appendNumber(out, v);
       out += p.excluded ? ",true\n" : ",false\n";
     }
-  }
+  });
   return out;
 }
 

@@ -16,6 +16,7 @@
 #include <eosdata/data_table.h>
 #include <eosdata/fit_json.h>
 #include <eosdata/fit_table.h>
+#include <eosdata/pieces.h>
 
 #include "csv_tables.h"
 #include "output_file.h"
@@ -86,10 +87,8 @@ std::string formatted(const std::vector<eosdata::FitRecord>& records, OutputForm
       break;
   }
   std::string out;
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    if (i > 0) out += "\n";
-    appendTextReport(out, records[i]);
-  }
+  eosdata::appendPieces(
+      out, records.size(), [&](std::size_t i, std::string& text) { appendTextReport(text, records[i]); }, "\n");
   return out;
 }
 

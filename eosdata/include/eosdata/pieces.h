@@ -1,0 +1,29 @@
+// Text made of many independent pieces (one per fit, one per file), each
+// written on oneTBB's threads into its own string and joined in order: the
+// same text as writing them one after another, sooner.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <tbb/parallel_for.h>
+
+namespace eosdata {
+
+// `out` followed by piece(i, text) for i = 0 .. n-1, each appending its
+// text to an empty string; `separator` between two pieces.
+template <class Piece>
+void appendPieces(std::string& out, std::size_t n, Piece&& piece, const std::string& separator = {}) {
+  std::vector<std::string> texts(n);
+  tbb::parallel_for(std::size_t{0}, n, [&](std::size_t i) { piece(i, texts[i]); });
+  std::size_t size = out.size();
+  for (const std::string& t : texts) size += t.size() + separator.size();
+  out.reserve(size);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0) out += separator;
+    out += texts[i];
+  }
+}
+
+}  // namespace eosdata
