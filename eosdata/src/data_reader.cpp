@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include <tbb/parallel_for.h>
+
 #include "column_names.h"
 #include "whole_file.h"
 #include "eosdata/data_table.h"
@@ -247,8 +249,9 @@ bool readCell(Reader& r, const Line& line, const Layout& layout, std::size_t i, 
   return true;
 }
 
+// Row `row` of the table (its columns sized already) from `line`.
 bool readRow(Reader& r, const Line& line, const Layout& layout, std::vector<std::string_view>& cells,
-             DataTable& table) {
+             DataTable& table, std::size_t row) {
   splitCells(line.text, layout.separator, cells);
   if (cells.size() > layout.columns.size()) {
     return r.fail(line.number, {},
@@ -267,11 +270,11 @@ bool readRow(Reader& r, const Line& line, const Layout& layout, std::vector<std:
   if (!table.named && layout.columns.size() == 4 && sigV > V)
     return r.fail(line.number, "sigV",
                   "larger than V; four columns without names are P, sigP, V, sigV: name them in a first line");
-  table.P.push_back(values[static_cast<int>(Column::P)]);
-  table.V.push_back(values[static_cast<int>(Column::V)] + values[static_cast<int>(Column::A)]);
-  table.sigP.push_back(values[static_cast<int>(Column::SigP)]);
-  table.sigV.push_back(values[static_cast<int>(Column::SigV)] + values[static_cast<int>(Column::SigA)]);
-  table.line.push_back(line.number);
+  table.P[row] = values[static_cast<int>(Column::P)];
+  table.V[row] = values[static_cast<int>(Column::V)] + values[static_cast<int>(Column::A)];
+  table.sigP[row] = values[static_cast<int>(Column::SigP)];
+  table.sigV[row] = values[static_cast<int>(Column::SigV)] + values[static_cast<int>(Column::SigA)];
+  table.line[row] = line.number;
   return true;
 }
 
@@ -285,14 +288,37 @@ bool readTable(Reader& r, std::string_view text, DataTable& table) {
   if (named ? !namedLayout(r, lines.front(), layout, table) : !unnamedLayout(r, lines.front(), layout))
     return false;
   // The rows split into views of the text, in one vector of cells reused
-  // row after row, into columns sized once: no allocation a row.
-  std::vector<std::string_view> cells;
-  cells.reserve(layout.columns.size() + 1);
+  // row after row, into columns sized once: no allocation a row. Long
+  // tables are read in fixed chunks of rows on the thread pool; the fault
+  // reported is that of the first row with one, as when reading in order.
   const std::size_t rows = lines.size() - firstData;
-  for (std::vector<double>* column : {&table.P, &table.V, &table.sigP, &table.sigV}) column->reserve(rows);
-  table.line.reserve(rows);
-  for (std::size_t i = firstData; i < lines.size(); ++i) {
-    if (!readRow(r, lines[i], layout, cells, table)) return false;
+  for (std::vector<double>* column : {&table.P, &table.V, &table.sigP, &table.sigV}) column->resize(rows);
+  table.line.resize(rows);
+  constexpr std::size_t kChunk = 8192;
+  const std::size_t chunks = (rows + kChunk - 1) / kChunk;
+  std::vector<ReadError> faults(chunks);
+  std::vector<std::size_t> faultRow(chunks, rows);
+  auto readChunk = [&](std::size_t c) {
+    Reader local{r.file, faults[c]};
+    std::vector<std::string_view> cells;
+    cells.reserve(layout.columns.size() + 1);
+    for (std::size_t i = c * kChunk; i < std::min(rows, (c + 1) * kChunk); ++i) {
+      if (!readRow(local, lines[firstData + i], layout, cells, table, i)) {
+        faultRow[c] = i;
+        return;
+      }
+    }
+  };
+  if (chunks <= 1) {
+    if (chunks == 1) readChunk(0);
+  } else {
+    tbb::parallel_for(std::size_t{0}, chunks, readChunk);
+  }
+  for (std::size_t c = 0; c < chunks; ++c) {
+    if (faultRow[c] < rows) {
+      r.error = faults[c];
+      return false;
+    }
   }
   for (std::size_t i = 0; i < table.rows(); ++i) {
     if (table.sigP[i] > 0.0) table.hasSigP = true;

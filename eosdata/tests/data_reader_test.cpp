@@ -136,6 +136,39 @@ TEST(Reader, RowsKeepTheirFileLines) {
   EXPECT_EQ(t.line, (std::vector<int>{3, 5}));
 }
 
+// A long table is read in chunks on several threads: every row in its
+// place with its file line, and of two faults in different chunks the first
+// in the file is the one reported.
+TEST(Reader, LongTablesReadInChunksKeepRowOrderAndTheFirstFault) {
+  std::string text = "P,V,sigV\n";
+  const int rows = 30000;
+  for (int i = 0; i < rows; ++i) text += std::to_string(i) + "," + std::to_string(100000 - i) + ",0.5\n";
+  eosdata::DataTable t;
+  eosdata::ReadError e;
+  ASSERT_TRUE(eosdata::parseDataText(text, "f.csv", t, e)) << e.message;
+  ASSERT_EQ(t.rows(), static_cast<std::size_t>(rows));
+  bool inPlace = true;
+  for (int i = 0; i < rows; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    inPlace = inPlace && t.P[k] == i && t.V[k] == 100000 - i && t.sigV[k] == 0.5 && t.line[k] == i + 2;
+  }
+  EXPECT_TRUE(inPlace);
+  EXPECT_TRUE(t.hasSigV && !t.hasSigP);
+
+  const auto lineStart = [&](int row) {
+    std::size_t at = 0;
+    for (int k = 0; k < row + 1; ++k) at = text.find('\n', at) + 1;
+    return at;
+  };
+  std::string faulty = text;
+  faulty.replace(lineStart(25000), 1, "x");  // a later chunk
+  faulty.replace(lineStart(9000), 1, "y");   // the second chunk
+  EXPECT_FALSE(eosdata::parseDataText(faulty, "f.csv", t, e));
+  EXPECT_EQ(e.line, 9002);
+  EXPECT_NE(e.message.find("'y"), std::string::npos) << e.message;
+  EXPECT_EQ(t.rows(), 0u);
+}
+
 TEST(Reader, FileThatCannotBeOpened) {
   DataTable t;
   ReadError e;
