@@ -1,6 +1,8 @@
 // Reading a file whole, with the system's reason when it cannot be read.
 #include "whole_file.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,18 +16,27 @@ namespace {
 // line's length and number from chunk to chunk.
 bool chunkIsText(std::string_view chunk, std::size_t longestLine, std::size_t& lineLength, std::size_t& line,
                  FileProblem& problem) {
-  for (const char c : chunk) {
-    if (c == '\0') {
-      problem = {"not a text file: line " + std::to_string(line) + " holds a NUL character", 0};
-      return false;
-    }
-    if (c == '\n') {
-      ++line;
-      lineLength = 0;
-    } else if (longestLine > 0 && ++lineLength > longestLine) {
+  // Line by line up to the first NUL (memchr's word-wide scans, not a loop
+  // over the bytes), then the NUL: the fault met first in the text.
+  const char* at = chunk.data();
+  const char* end = at + chunk.size();
+  const char* nul = static_cast<const char*>(std::memchr(at, '\0', chunk.size()));
+  const char* stop = nul != nullptr ? nul : end;
+  while (at < stop) {
+    const char* lineEnd = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(stop - at)));
+    lineLength += static_cast<std::size_t>((lineEnd != nullptr ? lineEnd : stop) - at);
+    if (longestLine > 0 && lineLength > longestLine) {
       problem = {"line longer than " + std::to_string(longestLine) + " characters", line};
       return false;
     }
+    if (lineEnd == nullptr) break;
+    ++line;
+    lineLength = 0;
+    at = lineEnd + 1;
+  }
+  if (nul != nullptr) {
+    problem = {"not a text file: line " + std::to_string(line) + " holds a NUL character", 0};
+    return false;
   }
   return true;
 }
@@ -40,9 +51,19 @@ bool readWholeFile(const std::string& path, std::string& text, FileProblem& prob
     problem.why = std::string("cannot open: ") + std::strerror(errno);
     return false;
   }
-  char buffer[1 << 16];
   std::size_t got = 0, lineLength = 0, line = 1;
   bool isText = true;
+  // A regular file is read straight into the text, in one allocation of its
+  // size, and checked there; what follows (a file that grew meanwhile, a
+  // pipe, a device) comes through the buffer.
+  struct stat status {};
+  if (fstat(fileno(f), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+    text.resize(static_cast<std::size_t>(status.st_size));
+    got = std::fread(text.data(), 1, text.size(), f);
+    text.resize(got);
+    isText = chunkIsText(text, longestLine, lineLength, line, problem);
+  }
+  char buffer[1 << 16];
   while (isText && (got = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
     isText = chunkIsText(std::string_view(buffer, got), longestLine, lineLength, line, problem);
     if (isText) text.append(buffer, got);
