@@ -1,9 +1,10 @@
 """Threads and vector lanes, side by side in one run.
 
-  talvor fit over 1000 files of 100 points: on every core, with -j1, and a
-      Python loop of scipy's curve_fit over the same sets;
-  talvor fit of one table of 10^6 points with -j1 and on every core (and,
-      with --reference TALVOR, another build's talvor on the same file);
+  talvor fit over 1000 files of 100 points (csv and json): on every core,
+      with -j1, and a Python loop of scipy's curve_fit over the same sets;
+  talvor fit of one table of 10^6 points with -j1 and on every core;
+  with --reference TALVOR, another build's talvor (an earlier commit's)
+      beside each talvor fit;
   Model.pressure on 10^6 volumes against the numpy expression of the same
       formula; Model.volume on 10^5 pressures against a vectorised numpy
       Newton iteration and a loop of scipy's brentq;
@@ -115,7 +116,7 @@ def run_talvor(program, *arguments):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--talvor", required=True)
-    parser.add_argument("--reference", help="another talvor to time on the 10^6-point table")
+    parser.add_argument("--reference", help="another build's talvor (an earlier commit's) to time beside")
     parser.add_argument("--rounds", type=int, default=3)
     args = parser.parse_args()
     cores = os.cpu_count()
@@ -132,11 +133,18 @@ def main():
             write_csv(name, *s)
             names.append(str(name))
         out = str(folder / "out.csv")
-        report("talvor fit over 1000 files of 100 points (--format csv)", race({
-            f"talvor fit (all {cores} cores)": lambda: run_talvor(args.talvor, *names, "--format", "csv", "-o", out),
-            "talvor fit -j1": lambda: run_talvor(args.talvor, *names, "--format", "csv", "-o", out, "-j1"),
-            "curve_fit loop (sigma P)": lambda: [curve_fit_one(P, V, sP) for P, V, sP, _ in sets],
-        }, args.rounds), against="talvor fit -j1")
+        for form in ("csv", "json"):
+            contenders = {
+                f"talvor fit (all {cores} cores)": lambda: run_talvor(args.talvor, *names, "--format", form, "-o", out),
+                "talvor fit -j1": lambda: run_talvor(args.talvor, *names, "--format", form, "-o", out, "-j1"),
+            }
+            if args.reference:
+                contenders["reference talvor"] = lambda: run_talvor(args.reference, *names, "--format", form,
+                                                                    "-o", out)
+            if form == "csv":
+                contenders["curve_fit loop (sigma P)"] = lambda: [curve_fit_one(P, V, sP) for P, V, sP, _ in sets]
+            report(f"talvor fit over 1000 files of 100 points (--format {form})", race(contenders, args.rounds),
+                   against="reference talvor" if args.reference else "talvor fit -j1")
 
         big = folder / "big.csv"
         P, V, sP, sV = synthetic_set(rng, 10 ** 6)
