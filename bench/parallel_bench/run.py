@@ -26,6 +26,7 @@ import math
 import os
 import pathlib
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -35,13 +36,10 @@ from scipy import optimize
 import call_floor
 import eoscore
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1]))
+from python_fit_bench import bm3_pressure  # noqa: E402  (numpy arrays and floats alike)
+
 VO, KO, KP = 46.56, 296.0, 4.2
-
-
-def bm3_pressure(V, Vo, Ko, Kp):
-    """Third-order Birch-Murnaghan P(V) with numpy (floats work too)."""
-    x = (Vo / V) ** (2.0 / 3.0)
-    return 1.5 * Ko * (x ** 3.5 - x ** 2.5) * (1.0 + 0.75 * (Kp - 4.0) * (x - 1.0))
 
 
 def bm3_slope(V, Vo, Ko, Kp):

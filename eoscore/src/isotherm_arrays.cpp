@@ -5,6 +5,7 @@
 #include "eoscore/isotherm_arrays.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -70,67 +71,48 @@ const char* vectorIsaName(VectorIsa isa) {
   return "scalar";
 }
 
-void pressures(const Isotherm& m, std::span<const double> V, std::span<double> P, VectorIsa isa) {
-  const std::size_t n = common(V.size(), P.size());
+namespace {
+
+// One kernel of each set (simd/kernels.h), in the order of VectorIsa.
+template <class Out>
+using Kernel = void (*)(const detail::Shape&, double, const double*, Out*, std::size_t);
+template <class Out>
+using Kernels = std::array<Kernel<Out>, 3>;
+
+// out[i] = scalar(m, V[i]) for each element, through the kernels of the set
+// chosen; `none` everywhere for a model that is not usable.
+template <class Out>
+void elementwise(const Isotherm& m, std::span<const double> V, std::span<Out> out, VectorIsa isa, const Out& none,
+                 const Kernels<Out>& kernels, Out (*scalar)(const Isotherm&, double)) {
+  const std::size_t n = common(V.size(), out.size());
   if (!isUsable(m)) {
-    std::fill_n(P.begin(), n, kNaN);
+    std::fill_n(out.begin(), n, none);
     return;
   }
   const detail::Shape s = detail::shapeOf(m);
   isa = lanesFor(m, isa);
   overChunks(n, [&](std::size_t b, std::size_t e) {
-    const double* in = V.data() + b;
-    double* out = P.data() + b;
-    switch (isa) {
-      case VectorIsa::Avx512: return detail::avx512::pressures(s, m.p.Vo, in, out, e - b);
-      case VectorIsa::Avx2: return detail::avx2::pressures(s, m.p.Vo, in, out, e - b);
-      case VectorIsa::Sse4: return detail::sse4::pressures(s, m.p.Vo, in, out, e - b);
-      case VectorIsa::Scalar: break;
-    }
-    for (std::size_t i = b; i < e; ++i) P[i] = pressure(m, V[i]);
+    if (isa != VectorIsa::Scalar) return kernels[static_cast<std::size_t>(isa) - 1](s, m.p.Vo, V.data() + b, out.data() + b, e - b);
+    for (std::size_t i = b; i < e; ++i) out[i] = scalar(m, V[i]);
   });
+}
+
+}  // namespace
+
+void pressures(const Isotherm& m, std::span<const double> V, std::span<double> P, VectorIsa isa) {
+  elementwise<double>(m, V, P, isa, kNaN, {detail::sse4::pressures, detail::avx2::pressures, detail::avx512::pressures},
+                      pressure);
 }
 
 void bulkModuli(const Isotherm& m, std::span<const double> V, std::span<double> K, VectorIsa isa) {
-  const std::size_t n = common(V.size(), K.size());
-  if (!isUsable(m)) {
-    std::fill_n(K.begin(), n, kNaN);
-    return;
-  }
-  const detail::Shape s = detail::shapeOf(m);
-  isa = lanesFor(m, isa);
-  overChunks(n, [&](std::size_t b, std::size_t e) {
-    const double* in = V.data() + b;
-    double* out = K.data() + b;
-    switch (isa) {
-      case VectorIsa::Avx512: return detail::avx512::bulkModuli(s, m.p.Vo, in, out, e - b);
-      case VectorIsa::Avx2: return detail::avx2::bulkModuli(s, m.p.Vo, in, out, e - b);
-      case VectorIsa::Sse4: return detail::sse4::bulkModuli(s, m.p.Vo, in, out, e - b);
-      case VectorIsa::Scalar: break;
-    }
-    for (std::size_t i = b; i < e; ++i) K[i] = bulkModulus(m, V[i]);
-  });
+  elementwise<double>(m, V, K, isa, kNaN,
+                      {detail::sse4::bulkModuli, detail::avx2::bulkModuli, detail::avx512::bulkModuli}, bulkModulus);
 }
 
 void pressureTermsAt(const Isotherm& m, std::span<const double> V, std::span<PressureTerms> terms, VectorIsa isa) {
-  const std::size_t n = common(V.size(), terms.size());
-  if (!isUsable(m)) {
-    std::fill_n(terms.begin(), n, PressureTerms{kNaN, kNaN, {kNaN, kNaN, kNaN, kNaN}});
-    return;
-  }
-  const detail::Shape s = detail::shapeOf(m);
-  isa = lanesFor(m, isa);
-  overChunks(n, [&](std::size_t b, std::size_t e) {
-    const double* in = V.data() + b;
-    PressureTerms* out = terms.data() + b;
-    switch (isa) {
-      case VectorIsa::Avx512: return detail::avx512::pressureTerms(s, m.p.Vo, in, out, e - b);
-      case VectorIsa::Avx2: return detail::avx2::pressureTerms(s, m.p.Vo, in, out, e - b);
-      case VectorIsa::Sse4: return detail::sse4::pressureTerms(s, m.p.Vo, in, out, e - b);
-      case VectorIsa::Scalar: break;
-    }
-    for (std::size_t i = b; i < e; ++i) terms[i] = pressureTerms(m, V[i]);
-  });
+  elementwise<PressureTerms>(
+      m, V, terms, isa, PressureTerms{kNaN, kNaN, {kNaN, kNaN, kNaN, kNaN}},
+      {detail::sse4::pressureTerms, detail::avx2::pressureTerms, detail::avx512::pressureTerms}, pressureTerms);
 }
 
 void volumesAtPressures(const Isotherm& m, std::span<const double> P, std::span<double> V, VectorIsa isa) {

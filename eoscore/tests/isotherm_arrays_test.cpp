@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "eos_test_support.h"
+#include "isotherm_reference.h"
 
 namespace eos {
 namespace {
@@ -24,16 +25,8 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kEps = std::numeric_limits<double>::epsilon();
 
-struct ReferenceRow {
-  EosType type;
-  int order;
-  double Vo, Ko, Kp, Kpp, V;
-  double P, K, Kprime, f, Pd, F, Vsolved, integral, Fmodel, dVo, dKo, dKp, dKpp;
-};
-
-const ReferenceRow kReference[] = {
-#include "isotherm_reference.inc"
-};
+using testing_reference::kReference;
+using testing_reference::ReferenceRow;
 
 std::vector<VectorIsa> runnableSets() {
   std::vector<VectorIsa> out;

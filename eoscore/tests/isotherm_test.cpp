@@ -9,6 +9,7 @@
 #include <string>
 
 #include "eos_test_support.h"
+#include "isotherm_reference.h"
 
 namespace eos {
 namespace {
@@ -17,16 +18,8 @@ using eoscore::testing_support::relativelyNear;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-struct ReferenceRow {
-  EosType type;
-  int order;
-  double Vo, Ko, Kp, Kpp, V;
-  double P, K, Kprime, f, Pd, F, Vsolved, integral, Fmodel, dVo, dKo, dKp, dKpp;
-};
-
-const ReferenceRow kReference[] = {
-#include "isotherm_reference.inc"
-};
+using testing_reference::kReference;
+using testing_reference::ReferenceRow;
 
 // Tolerances, relative to the 60-digit values.
 constexpr double kTight = 1e-14;

@@ -1,6 +1,7 @@
 """The module against talvor eval and talvor fit on the same inputs, bit for
-bit: talvor writes every number in its shortest round-trip form, so the
-values read back are its doubles."""
+bit (the array functions that run in vector lanes within their few ulps):
+talvor writes every number in its shortest round-trip form, so the values
+read back are its doubles."""
 
 import csv
 import io
