@@ -123,7 +123,7 @@ DataTable withRequestedSigmas(const DataTable& table, const FitRequest& q, bool 
     for (std::size_t i = 0; i < x.size(); ++i) sigma[i] = requestedSigma(r, x[i]);
     has = true;
     if (!note.empty()) note += "; ";
-    note += std::string(name) + " of every row from the command, not the file";
+    note += std::string(name) + " of every row as requested, not from the file";
   };
   replace(q.sigmaP, t.P, t.sigP, t.hasSigP, "sigma of P");
   replace(q.sigmaV, t.V, t.sigV, t.hasSigV, linear ? "sigma of a" : "sigma of V");
