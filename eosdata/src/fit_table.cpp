@@ -10,6 +10,7 @@
 #include <optional>
 
 #include <eoscore/isotherm_fit.h>
+#include <eoscore/model_conversion.h>
 #include <eoscore/uncertainty.h>
 
 #include "fit_rows.h"
@@ -65,15 +66,6 @@ bool enoughRows(const FitRows& rows, const int refine[4], RequestError& error) {
   return refuse(error, RequestFault::TooFewPoints, message);
 }
 
-eos::EosType isothermType(int type) {
-  switch (type) {
-    case eoscore::kMurnaghan: return eos::EosType::Murnaghan;
-    case eoscore::kVinet: return eos::EosType::Vinet;
-    case eoscore::kNaturalStrain: return eos::EosType::NaturalStrain;
-    default: return eos::EosType::BirchMurnaghan;
-  }
-}
-
 eos::Weighting isothermWeighting(eoscore::Weighting w) {
   switch (w) {
     case eoscore::Weighting::SigmaP: return eos::Weighting::SigmaP;
@@ -86,7 +78,7 @@ eos::Weighting isothermWeighting(eoscore::Weighting w) {
 // The estimate from the data, then the values the request gives; implied
 // values applied. Slot 0 values given as cell edges are cubed.
 bool startingModel(const FitRequest& q, bool linear, const FitRows& rows, eos::Isotherm& m, RequestError& error) {
-  m = eos::Isotherm{isothermType(q.eos.type), q.eos.order, linear, {kNaN, kNaN, kNaN, 0.0}};
+  m = eos::Isotherm{eoscore::isothermType(q.eos.type), q.eos.order, linear, {kNaN, kNaN, kNaN, 0.0}};
   bool complete = true;
   for (int k = 0; k < parameterCount(q.eos.type); ++k) {
     if (!parameterImplied(q.eos, k) && !q.fixed[k] && !q.started[k]) complete = false;
@@ -269,24 +261,6 @@ bool parseSigmaRequest(std::string_view text, SigmaRequest& sigma) {
 double requestedSigma(const SigmaRequest& s, double x) {
   if (!s.percent) return s.value;
   return std::fmax(s.value / 100.0 * std::fabs(x), s.floor);
-}
-
-bool parseWeightRequest(std::string_view text, WeightRequest& weights) {
-  constexpr struct {
-    std::string_view name;
-    WeightRequest request;
-  } kNames[] = {{"auto", WeightRequest::Auto},
-                {"unit", WeightRequest::Unit},
-                {"p", WeightRequest::SigmaP},
-                {"v", WeightRequest::SigmaV},
-                {"both", WeightRequest::Both}};
-  for (const auto& n : kNames) {
-    if (text == n.name) {
-      weights = n.request;
-      return true;
-    }
-  }
-  return false;
 }
 
 std::string rowList(const std::vector<int>& rows) {
