@@ -114,16 +114,53 @@ void writeParameters(JsonOut& j, const FitRecord& r, int indent) {
   for (int k = 0; k < r.parameterCount; ++k) {
     const ParameterRecord& p = r.parameters[k];
     j.member(first, indent, parameterName(k, linearOf(r)));
+    // On one line, unless a prior or the values of each file make it a
+    // container of containers.
+    const bool perFile = r.perFileSlot[k];
+    const bool flat = !p.prior && !perFile;
     bool inner = true;
+    const auto key = [&](const char* name) { flat ? j.flatMember(inner, name) : j.member(inner, indent + 2, name); };
     j.raw("{");
-    j.flatMember(inner, "value");
+    key("value");
     j.number(p.value);
-    j.flatMember(inner, "esd");
+    key("esd");
     j.number(p.esd);
-    j.flatMember(inner, "refined");
+    key("refined");
     j.boolean(p.refined);
-    j.flatMember(inner, "implied");
+    key("implied");
     j.boolean(p.implied);
+    if (p.prior) {
+      key("prior");
+      bool prior = true;
+      j.raw("{");
+      j.flatMember(prior, "value");
+      j.number(p.priorValue);
+      j.flatMember(prior, "sigma");
+      j.number(p.priorSigma);
+      j.raw("}");
+    }
+    if (perFile) {
+      key("per_file");
+      const std::size_t files = std::min(r.perFile.size(), r.files.size());
+      j.raw("[");
+      for (std::size_t f = 0; f < files; ++f) {
+        const ParameterRecord& own = r.perFile[f][static_cast<std::size_t>(k)];
+        if (f > 0) j.raw(",");
+        j.line(indent + 6);
+        bool one = true;
+        j.raw("{");
+        j.flatMember(one, "file");
+        j.string(r.files[f]);
+        j.flatMember(one, "value");
+        j.number(own.value);
+        j.flatMember(one, "esd");
+        j.number(own.esd);
+        j.raw("}");
+      }
+      if (files > 0) j.line(indent + 4);
+      j.raw("]");
+    }
+    if (!flat) j.line(indent + 2);
     j.raw("}");
   }
   j.line(indent);
@@ -150,6 +187,10 @@ void writeHead(JsonOut& j, const FitRecord& r, int indent, bool& first) {
   if (!r.file.empty()) {
     j.member(first, indent, "file");
     j.string(r.file);
+  }
+  if (r.files.size() > 1) {
+    j.member(first, indent, "files");
+    writeStrings(j, r.files);
   }
   j.member(first, indent, "eos");
   bool eos = true;
@@ -224,7 +265,8 @@ void writeHead(JsonOut& j, const FitRecord& r, int indent, bool& first) {
   j.stringOrNull(r.note);
 }
 
-void writePoint(JsonOut& j, const PointRecord& p) {
+// joint: the file of the point, an index into "files", last.
+void writePoint(JsonOut& j, const PointRecord& p, bool joint) {
   bool first = true;
   const auto number = [&](const char* key, double v) {
     j.flatMember(first, key);
@@ -246,6 +288,10 @@ void writePoint(JsonOut& j, const PointRecord& p) {
   number("sigF", p.sigF);
   j.flatMember(first, "excluded");
   j.boolean(p.excluded);
+  if (joint) {
+    j.flatMember(first, "file");
+    j.integer(p.set);
+  }
   j.raw("}");
 }
 
@@ -261,7 +307,7 @@ void writeRecord(std::string& out, const FitRecord& r, int indent) {
   for (std::size_t i = 0; i < r.points.size(); ++i) {
     if (i > 0) j.raw(",");
     j.line(indent + 4);
-    writePoint(j, r.points[i]);
+    writePoint(j, r.points[i], r.files.size() > 1);
   }
   if (!r.points.empty()) j.line(indent + 2);
   j.raw("]");
@@ -283,6 +329,61 @@ std::string fitJsonArray(std::span<const FitRecord> records) {
   appendPieces(
       out, records.size(), [&](std::size_t i, std::string& text) { writeRecord(text, records[i], 2); }, ",\n  ");
   out += records.empty() ? "]\n" : "\n]\n";
+  return out;
+}
+
+std::string comparisonJson(std::span<const FitRecord> fits, const std::vector<ComparisonRow>& rows, int indent) {
+  std::string out;
+  JsonOut j(out);
+  j.raw("{");
+  bool first = true;
+  j.member(first, indent, "file");
+  fits.empty() ? j.null() : j.string(fits.front().file);
+  j.member(first, indent, "comparison");
+  j.raw("[");
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const ComparisonRow& c = rows[i];
+    if (i > 0) j.raw(",");
+    j.line(indent + 4);
+    bool one = true;
+    const auto number = [&](const char* key, double v) {
+      j.flatMember(one, key);
+      j.number(v);
+    };
+    j.raw("{");
+    j.flatMember(one, "eos");
+    j.string(c.eos);
+    j.flatMember(one, "k");
+    j.integer(c.k);
+    j.flatMember(one, "n");
+    j.integer(c.n);
+    number("chi2w", c.chi2w);
+    number("wss", c.wss);
+    number("aic", c.aic);
+    number("aicc", c.aicc);
+    number("bic", c.bic);
+    number("delta_aicc", c.deltaAicc);
+    j.flatMember(one, "nested_in");
+    j.stringOrNull(c.nestedIn);
+    number("F", c.F);
+    number("p_value", c.pValue);
+    j.flatMember(one, "status");
+    j.string(eosdata::statusName(c.status));
+    j.raw("}");
+  }
+  if (!rows.empty()) j.line(indent + 2);
+  j.raw("]");
+  j.member(first, indent, "fits");
+  j.raw("[");
+  for (std::size_t i = 0; i < fits.size(); ++i) {
+    if (i > 0) j.raw(",");
+    j.line(indent + 4);
+    writeRecord(out, fits[i], indent + 4);
+  }
+  if (!fits.empty()) j.line(indent + 2);
+  j.raw("]");
+  j.line(indent);
+  j.raw("}");
   return out;
 }
 
@@ -420,6 +521,11 @@ bool readParameters(JsonReader& r, const Json& j, FitRecord& rec) {
     if (one == nullptr || !r.number(*one, "value", p.value) || !r.number(*one, "esd", p.esd) ||
         !r.boolean(*one, "refined", p.refined) || !r.boolean(*one, "implied", p.implied))
       return false;
+    const auto prior = one->find("prior");
+    if (prior != one->end() && !prior->is_null()) {
+      p.prior = true;
+      if (!r.number(*prior, "value", p.priorValue) || !r.number(*prior, "sigma", p.priorSigma)) return false;
+    }
     *slots[k] = p.value;
   }
   return true;

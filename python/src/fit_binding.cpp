@@ -15,6 +15,7 @@
 #include "data_binding.h"
 #include "eosdata/fit_json.h"
 #include "eosdata/fit_table.h"
+#include "eosdata/model_comparison.h"
 #include "eosdata/names.h"
 #include "eoscore/model_conversion.h"
 #include "eoscore/propagation.h"
@@ -38,8 +39,11 @@ Model fittedModel(const eosdata::FitRecord& r) {
 }
 
 // The observations of fit(): a Data, a file name, or arrays.
-Data observations(const py::object& data, const py::object& P, const py::object& V, const py::object& sigmaP,
-                  const py::object& sigmaV) {
+Data observations(const py::object& data, const py::object& P, const py::object& V, py::object sigmaP,
+                  py::object sigmaV) {
+  // One sigma for every row is a request, not a column.
+  if (isSigmaRequest(sigmaP)) sigmaP = py::none();
+  if (isSigmaRequest(sigmaV)) sigmaV = py::none();
   const bool arrays = !P.is_none() || !V.is_none() || !sigmaP.is_none() || !sigmaV.is_none();
   if (!data.is_none() && arrays) throw py::type_error("fit() takes data or P and V, not both");
   if (data.is_none()) {
@@ -71,7 +75,43 @@ std::string refusalNamingTheArgument(const eosdata::RequestError& error, const e
 }
 
 Fit runFit(const py::object& data, const py::object& P, const py::object& V, const py::object& sigmaP,
-           const py::object& sigmaV, const FitKeywords& keywords) {
+           const py::object& sigmaV, const FitKeywords& keywords, bool joint, const py::object& perFile) {
+  if (joint) {
+    if (!py::isinstance<py::list>(data) && !py::isinstance<py::tuple>(data))
+      throw py::type_error("joint=True takes a list of data sets as data");
+    std::vector<eosdata::DataTable> tables;
+    std::vector<std::string> files;
+    for (const py::handle item : data) {
+      const Data d = observations(py::reinterpret_borrow<py::object>(item), py::none(), py::none(), sigmaP, sigmaV);
+      tables.push_back(d.table);
+      files.push_back(d.file);
+    }
+    if (tables.size() < 2) throw py::value_error("joint=True needs two data sets or more");
+    bool own[4] = {false, false, false, false};
+    if (!perFile.is_none()) {
+      for (const py::handle name : perFile) {
+        bool edge = false;
+        const int slot = eosdata::parameterSlot(py::str(name).cast<std::string>(), edge);
+        if (slot < 0) throw py::value_error("per_file: unknown parameter '" + py::str(name).cast<std::string>() + "'");
+        own[slot] = true;
+      }
+    }
+    eosdata::FitRequest request = fitRequest(keywords, tables.front().rows());
+    request.strainColumns = false;
+    Fit fit;
+    eosdata::RequestError error;
+    bool fitted = false;
+    {
+      py::gil_scoped_release unlocked;
+      fitted = eosdata::fitTables(tables, request, own, fit.record, error);
+    }
+    if (!fitted) throw py::value_error(refusalNamingTheArgument(error, request));
+    fit.strainPending = true;
+    fit.record.files = files;
+    fit.record.file = files.front();
+    return fit;
+  }
+  if (!perFile.is_none()) throw py::value_error("per_file: only for a joint fit (joint=True)");
   const Data d = observations(data, P, V, sigmaP, sigmaV);
   eosdata::FitRequest request = fitRequest(keywords, d.table.rows());
   request.strainColumns = false;  // filled in at first use
@@ -183,6 +223,11 @@ py::dict pointColumns(const eosdata::FitRecord& r) {
   out["F"] = pointColumn(r, &P::F);
   out["sigF"] = pointColumn(r, &P::sigF);
   out["excluded"] = py::array_t<char>(excluded.size(), excluded.data()).attr("astype")("bool");
+  if (r.files.size() > 1) {
+    std::vector<int> sets;
+    for (const P& p : r.points) sets.push_back(p.set);
+    out["file"] = py::array_t<int>(sets.size(), sets.data());  // index into r.files
+  }
   return out;
 }
 
@@ -303,7 +348,14 @@ std::string fitText(const Fit& fit) {
     out += "  " + name + significant(p.value, 7);
     if (!std::isnan(p.esd)) out += " +- " + significant(p.esd, 3);
     if (!p.refined) out += p.implied ? "  (implied)" : "  (fixed)";
+    if (p.prior) out += "  (prior " + significant(p.priorValue, 7) + " +- " + significant(p.priorSigma, 3) + ")";
     out += "\n";
+    if (slot < 4 && r.perFileSlot[slot]) {
+      for (std::size_t f = 0; f < r.perFile.size() && f < r.files.size(); ++f) {
+        const eosdata::ParameterRecord& own = r.perFile[f][static_cast<std::size_t>(slot)];
+        out += "      " + significant(own.value, 7) + " +- " + significant(own.esd, 3) + "  " + r.files[f] + "\n";
+      }
+    }
   }
   out += "  chi2w " + significant(r.chi2w, 5) + ", " + std::to_string(r.dof) + " degrees of freedom, AIC " +
          significant(r.aic, 6) + ", AICc " + (std::isnan(r.aicc) ? std::string("undefined") : significant(r.aicc, 6)) +
@@ -327,15 +379,21 @@ std::string fitRepr(const Fit& fit) {
 }
 
 constexpr const char* kFitDoc = R"doc(fit(data=None, *, P=None, V=None, sigma_P=None, sigma_V=None, eos="bm3",
-    weights="auto", fix=None, start=None, exclude=None, linear=False) -> FitResult
+    weights="auto", fix=None, start=None, exclude=None, linear=False, prior=None,
+    joint=False, per_file=None) -> FitResult
 
 Fits an equation of state by weighted least squares, with the engine and the
 choices of talvor fit; the results are the same to the bit.
 
 data      the Data of eoscore.read_data, or a file name to read; or give
 P, V      the observations as arrays (V the cell edges when linear), with
-sigma_P,  their sigmas: None, one number for every point, or an array; 0 or
-sigma_V   NaN is a sigma not given.
+sigma_P,  their sigmas: None, or an array (0 or NaN is a sigma not given);
+sigma_V   or one sigma for every point, replacing a file's column: a number,
+          "PCT%" (of |P|, of |V|) or "PCT%,MIN" (with a floor).
+prior     {name: (value, sigma)}: a Gaussian term ((p - value)/sigma)^2 on a
+          refined parameter, counted as one observation.
+joint     True: data is a list of data sets fitted at once; per_file, a
+          list of names (["Vo"]) that each set has of its own.
 eos       murnaghan, bm2, bm3, bm4, vinet, ns2, ns3, ns4 (any case).
 weights   "auto": both sigmas when both are there, else the one that is,
           else unit weights; when that one sigma is missing on some rows,
@@ -414,6 +472,22 @@ void bindFit(py::module_& module) {
                              "AICc = AIC + 2k(k+1)/(N-k-1); NaN where N - k - 1 <= 0.")
       .def_property_readonly("wss", [](const Fit& f) { return f.record.weightedSum + f.record.priorSum; },
                              "The weighted sum of squares minimised (priors' terms included).")
+      .def_property_readonly("files", [](const Fit& f) { return f.record.files; },
+                             "The data sets of a joint fit, in order (empty otherwise).")
+      .def_property_readonly(
+          "per_file",
+          [](const Fit& f) {
+            py::dict out;
+            const eosdata::FitRecord& r = f.record;
+            for (int k = 0; k < r.parameterCount; ++k) {
+              if (!r.perFileSlot[k]) continue;
+              py::list values;
+              for (const auto& own : r.perFile) values.append(py::make_tuple(own[static_cast<std::size_t>(k)].value, own[static_cast<std::size_t>(k)].esd));
+              out[eosdata::parameterName(k, r.model.linear)] = values;
+            }
+            return out;
+          },
+          "Joint fits: {name: [(value, esd) of each data set]} for the parameters each set has of its own.")
       .def_property_readonly("status_detail", [](const Fit& f) { return f.record.statusDetail; },
                              "Why a fit did not converge and what to do; empty when it converged.")
       .def_property_readonly("cycles", [](const Fit& f) { return f.record.cycles; }, "The refinement cycles run.")
@@ -458,13 +532,44 @@ void bindFit(py::module_& module) {
       "fit",
       [](const py::object& data, const py::object& P, const py::object& V, const py::object& sigmaP,
          const py::object& sigmaV, const std::string& eos, const std::string& weights, const py::object& fix,
-         const py::object& start, const py::object& exclude, bool linear) {
-        return runFit(data, P, V, sigmaP, sigmaV, FitKeywords{eos, weights, fix, start, exclude, linear});
+         const py::object& start, const py::object& exclude, bool linear, const py::object& prior, bool joint,
+         const py::object& perFile) {
+        return runFit(data, P, V, sigmaP, sigmaV,
+                      FitKeywords{eos, weights, fix, start, exclude, linear, prior, sigmaP, sigmaV}, joint, perFile);
       },
       py::arg("data") = py::none(), py::kw_only(), py::arg("P") = py::none(), py::arg("V") = py::none(),
       py::arg("sigma_P") = py::none(), py::arg("sigma_V") = py::none(), py::arg("eos") = "bm3",
       py::arg("weights") = "auto", py::arg("fix") = py::none(), py::arg("start") = py::none(),
-      py::arg("exclude") = py::none(), py::arg("linear") = false, kFitDoc);
+      py::arg("exclude") = py::none(), py::arg("linear") = false, py::arg("prior") = py::none(),
+      py::arg("joint") = false, py::arg("per_file") = py::none(), kFitDoc);
+
+  module.def(
+      "_compare",
+      [](const std::vector<Fit*>& fits) {
+        std::vector<eosdata::FitRecord> records;
+        for (const Fit* f : fits) records.push_back(f->record);
+        py::list rows;
+        for (const eosdata::ComparisonRow& c : eosdata::compareFits(records)) {
+          py::dict row;
+          row["fit"] = c.fit;
+          row["eos"] = c.eos;
+          row["k"] = c.k;
+          row["n"] = c.n;
+          row["chi2w"] = c.chi2w;
+          row["wss"] = c.wss;
+          row["aic"] = c.aic;
+          row["aicc"] = c.aicc;
+          row["bic"] = c.bic;
+          row["delta_aicc"] = c.deltaAicc;
+          row["nested_in"] = c.nestedIn.empty() ? py::object(py::none()) : py::object(py::str(c.nestedIn));
+          row["F"] = c.F;
+          row["p_value"] = c.pValue;
+          row["status"] = eosdata::statusName(c.status);
+          rows.append(row);
+        }
+        return rows;
+      },
+      py::arg("fits"), "The comparison rows of fits of one data set, least AICc first (eoscore.compare).");
 
   module.def(
       "fit_many",

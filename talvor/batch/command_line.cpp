@@ -4,6 +4,8 @@
 #include "command_line.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 
 #include <CLI/CLI.hpp>
 
@@ -17,9 +19,9 @@ using Kind = CommandLine::Kind;
 
 // Option values as typed, before they are read.
 struct TypedFit {
-  std::vector<std::string> files, fixes, starts;
-  std::string eos = "bm3", weights = "auto", exclude, format = "text", output, residuals, jobs;
-  bool linear = false, help = false, jobsGiven = false;
+  std::vector<std::string> files, fixes, starts, priors, perFile;
+  std::string eos = "bm3", weights = "auto", exclude, format = "text", output, residuals, sigmaP, sigmaV, jobs;
+  bool linear = false, help = false, joint = false, jobsGiven = false;
 };
 
 struct TypedEval {
@@ -97,20 +99,117 @@ bool readParameters(std::string_view option, const std::vector<std::string>& typ
   return true;
 }
 
-bool readFitOptions(const TypedFit& t, eosdata::FitRequest& r, OutputFormat& format, std::string& error) {
-  if (!readEos(t.eos, r.eos, error) || !readWeights(t.weights, r.weights, error) ||
-      !readFormat(t.format, format, error))
+// --eos bm2,bm3: each type of the list, none twice.
+bool readEosList(std::string_view text, std::vector<eosdata::EosKind>& list, std::string& error) {
+  list.clear();
+  std::size_t from = 0;
+  while (true) {
+    const std::size_t comma = text.find(',', from);
+    const std::string_view one = text.substr(from, comma == std::string_view::npos ? text.npos : comma - from);
+    eosdata::EosKind kind;
+    if (!readEos(one, kind, error)) return false;
+    for (const auto& k : list) {
+      if (k.type == kind.type && k.order == kind.order) {
+        error = "--eos: " + eosdata::eosShortName(kind) + " given twice";
+        return false;
+      }
+    }
+    list.push_back(kind);
+    if (comma == std::string_view::npos) return true;
+    from = comma + 1;
+  }
+}
+
+bool readSigma(const char* option, const std::string& text, eosdata::SigmaRequest& sigma, std::string& error) {
+  if (text.empty() || eosdata::parseSigmaRequest(text, sigma)) return true;
+  error = std::string(option) + ": cannot read '" + text + "' (VALUE, PCT% or PCT%,MIN, none negative)";
+  return false;
+}
+
+// --prior NAME=VALUE:SIGMA, SIGMA positive.
+bool readPriors(const std::vector<std::string>& typed, eosdata::FitRequest& r, std::string& error) {
+  for (const std::string& text : typed) {
+    const std::size_t eq = text.find('='), colon = text.find(':', eq == std::string::npos ? 0 : eq);
+    char* end = nullptr;
+    eosdata::PriorRequest p;
+    bool ok = eq != std::string::npos && colon != std::string::npos;
+    if (ok) {
+      const std::string value = text.substr(eq + 1, colon - eq - 1), sigma = text.substr(colon + 1);
+      p.value = std::strtod(value.c_str(), &end);
+      ok = !value.empty() && end == value.c_str() + value.size() && std::isfinite(p.value);
+      p.sigma = std::strtod(sigma.c_str(), &end);
+      ok = ok && !sigma.empty() && end == sigma.c_str() + sigma.size() && std::isfinite(p.sigma) && p.sigma > 0.0;
+    }
+    if (!ok) {
+      error = "--prior: cannot read '" + text + "' (NAME=VALUE:SIGMA, SIGMA above 0)";
+      return false;
+    }
+    p.slot = eosdata::parameterSlot(std::string_view(text).substr(0, eq), p.cellEdge);
+    if (p.slot < 0) {
+      error = "--prior: unknown parameter '" + text.substr(0, eq) + "' (Vo, Ko, Kp, Kpp; ao for cell edges)";
+      return false;
+    }
+    r.priors.push_back(p);
+  }
+  return true;
+}
+
+bool readPerFile(const TypedFit& t, bool perFile[4], std::string& error) {
+  for (const std::string& text : t.perFile) {
+    std::size_t from = 0;
+    while (true) {
+      const std::size_t comma = text.find(',', from);
+      const std::string name = text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+      bool edge = false;
+      const int slot = eosdata::parameterSlot(name, edge);
+      if (slot < 0) {
+        error = "--per-file: unknown parameter '" + name + "' (Vo, Ko, Kp, Kpp)";
+        return false;
+      }
+      perFile[slot] = true;
+      if (comma == std::string::npos) break;
+      from = comma + 1;
+    }
+  }
+  if (!t.perFile.empty() && !t.joint) {
+    error = "--per-file: only for a joint fit (--joint)";
     return false;
+  }
+  return true;
+}
+
+bool readFitOptions(const TypedFit& t, FitArguments& f, OutputFormat& format, std::string& error) {
+  eosdata::FitRequest& r = f.request;
+  if (!readEosList(t.eos, f.eosList, error) || !readWeights(t.weights, r.weights, error) ||
+      !readFormat(t.format, format, error) || !readSigma("--sigma-p", t.sigmaP, r.sigmaP, error) ||
+      !readSigma("--sigma-v", t.sigmaV, r.sigmaV, error) || !readPriors(t.priors, r, error) ||
+      !readPerFile(t, f.perFile, error))
+    return false;
+  r.eos = f.eosList.front();
+  f.joint = t.joint;
+  if (f.joint && f.eosList.size() > 1) {
+    error = "--joint: one EoS type at a time";
+    return false;
+  }
   if (!t.exclude.empty() && !parseRowList(t.exclude, r.excluded, error)) {
     error = "--exclude: " + error;
     return false;
   }
-  eosdata::GivenParameters fix, start;
-  if (!readParameters("--fix", t.fixes, r.eos, fix, error) || !readParameters("--start", t.starts, r.eos, start, error))
-    return false;
-  if (const eosdata::ParameterProblem p = eosdata::applyFixAndStart(fix, start, t.linear ? 1 : -1, r)) {
-    error = parameterError(p.fault == eosdata::ParameterFault::VolumeOfLinear && fix.volume ? "--fix" : "--start", p, r.eos);
-    return false;
+  // The rules for each type of the list; the request is that of the first.
+  const eosdata::FitRequest base = r;
+  for (std::size_t i = f.eosList.size(); i-- > 0;) {
+    eosdata::FitRequest one = base;
+    one.eos = f.eosList[i];
+    eosdata::GivenParameters fix, start;
+    if (!readParameters("--fix", t.fixes, one.eos, fix, error) ||
+        !readParameters("--start", t.starts, one.eos, start, error))
+      return false;
+    if (const eosdata::ParameterProblem p = eosdata::applyFixAndStart(fix, start, t.linear ? 1 : -1, one)) {
+      error = parameterError(p.fault == eosdata::ParameterFault::VolumeOfLinear && fix.volume ? "--fix" : "--start", p,
+                             one.eos);
+      return false;
+    }
+    r = one;
   }
   return true;
 }
@@ -129,7 +228,8 @@ bool finishFit(CommandLine& cl, const TypedFit& t) {
   FitArguments& f = cl.fit;
   if (t.files.empty()) return usageError(cl, kFitUsage, "talvor fit: no FILE given");
   std::string error;
-  if (!readFitOptions(t, f.request, f.format, error)) return usageError(cl, kFitUsage, "talvor fit: " + error);
+  if (!readFitOptions(t, f, f.format, error)) return usageError(cl, kFitUsage, "talvor fit: " + error);
+  if (f.joint && t.files.size() < 2) return usageError(cl, kFitUsage, "talvor fit: --joint needs two files or more");
   if (t.jobsGiven && !readJobs(t.jobs, f.jobs))
     return usageError(cl, kFitUsage, "talvor fit: --jobs: '" + t.jobs + "' is not a number of threads (1 or more)");
   f.files = t.files;
@@ -204,6 +304,11 @@ void declareFit(CLI::App* fit, TypedFit& t) {
   fit->add_option("--format", t.format);
   fit->add_option("-o,--output", t.output);
   fit->add_option("--residuals", t.residuals);
+  fit->add_option("--sigma-p", t.sigmaP);
+  fit->add_option("--sigma-v", t.sigmaV);
+  listOption(fit, "--prior", t.priors);
+  fit->add_flag("--joint", t.joint);
+  listOption(fit, "--per-file", t.perFile);
   fit->add_option("-j,--jobs", t.jobs)->each([&t](const std::string&) { t.jobsGiven = true; });
 }
 

@@ -14,7 +14,11 @@ enum class OutputFormat { Text, Json, Csv };
 
 struct FitArguments {
   std::vector<std::string> files;
-  eosdata::FitRequest request;
+  eosdata::FitRequest request;  // request.eos: the first of eosList
+  // --eos a,b,c: each fitted and compared (one entry without a list).
+  std::vector<eosdata::EosKind> eosList;
+  bool joint = false;        // --joint: one fit of the rows of every file
+  bool perFile[4] = {false, false, false, false};  // --per-file slots (joint fits)
   OutputFormat format = OutputFormat::Text;
   std::string output;     // -o FILE; empty: standard output
   std::string residuals;  // --residuals FILE, or empty

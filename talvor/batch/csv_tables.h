@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include <vector>
+
 #include <eosdata/fit_record.h>
+#include <eosdata/model_comparison.h>
 
 namespace talvor::batch {
 
@@ -26,5 +29,10 @@ std::string csvTable(std::span<const std::string> names, std::span<const std::ve
 
 // A csv cell: quoted when it holds a comma, a quote or a line end.
 std::string csvCell(const std::string& text);
+
+// One row per fit compared, file by file, least AICc first: file, rank, eos,
+// k, n, chi2w, wss, aic, aicc, bic, delta_aicc, nested_in, F, p_value, status.
+std::string comparisonCsv(const std::vector<std::vector<eosdata::ComparisonRow>>& tables,
+                          const std::vector<std::string>& files);
 
 }  // namespace talvor::batch

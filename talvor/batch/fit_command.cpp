@@ -52,7 +52,10 @@ FileFit fitFile(const std::string& file, const eosdata::FitRequest& request) {
   eosdata::RequestError requestError;
   if (!eosdata::fitTable(table, request, record, requestError)) {
     out.messages = file + ": " + requestError.message + "\n";
-    out.status = requestError.fault == eosdata::RequestFault::ImpliedParameter ? kUsageFault : kDataFault;
+    out.status = requestError.fault == eosdata::RequestFault::ImpliedParameter ||
+                         requestError.fault == eosdata::RequestFault::PriorNotRefined
+                     ? kUsageFault
+                     : kDataFault;
     return out;
   }
   record.file = file;
@@ -99,9 +102,106 @@ bool written(const std::string& path, const std::string& text, std::ostream& out
   return false;
 }
 
+
+// One fit of the rows of every file.
+int runJointFit(const FitArguments& args, std::ostream& out, std::ostream& err) {
+  std::vector<eosdata::DataTable> tables;
+  for (const std::string& file : args.files) {
+    eosdata::DataTable table;
+    eosdata::ReadError readError;
+    if (!eosdata::readDataFile(file, table, readError)) {
+      err << readError.message << "\n";
+      return kDataFault;
+    }
+    tables.push_back(std::move(table));
+  }
+  eosdata::FitRecord record;
+  eosdata::RequestError requestError;
+  if (!eosdata::fitTables(tables, args.request, args.perFile, record, requestError)) {
+    err << "talvor fit --joint: " << requestError.message << "\n";
+    return requestError.fault == eosdata::RequestFault::ImpliedParameter ||
+                   requestError.fault == eosdata::RequestFault::PriorNotRefined
+               ? kUsageFault
+               : kDataFault;
+  }
+  record.file = args.files.front();
+  record.files = args.files;
+  if (!record.note.empty()) err << "talvor fit --joint: " << record.note << "\n";
+  const bool converged = record.status == eos::MinimiserStatus::Converged;
+  if (!converged) err << "talvor fit --joint: " << statusSentence(record) << "\n";
+  std::vector<eosdata::FitRecord> records{record};
+  int status = converged ? 0 : kFitFault;
+  if (!written(args.output.empty() ? "-" : args.output, formatted(records, args.format), out, err))
+    status = std::max(status, kDataFault);
+  if (!args.residuals.empty() && !written(args.residuals, residualsCsv(records, true), out, err))
+    status = std::max(status, kDataFault);
+  return status;
+}
+
+// Each file fitted with each EoS of the list (all of them at once on the
+// thread pool, each in its own slot), and the comparison of each file's fits.
+int runComparison(const FitArguments& args, std::ostream& out, std::ostream& err) {
+  std::vector<std::vector<eosdata::FitRecord>> perFile;
+  std::vector<std::vector<eosdata::ComparisonRow>> tables;
+  std::vector<std::string> files;
+  int status = 0;
+  const std::size_t kinds = args.eosList.size();
+  std::optional<tbb::global_control> limit;
+  if (args.jobs > 0) limit.emplace(tbb::global_control::max_allowed_parallelism, static_cast<std::size_t>(args.jobs));
+  std::vector<FileFit> each(args.files.size() * kinds);
+  tbb::parallel_for(std::size_t{0}, each.size(), [&](std::size_t i) {
+    eosdata::FitRequest request = args.request;
+    request.eos = args.eosList[i % kinds];
+    each[i] = fitFile(args.files[i / kinds], request);
+  });
+  for (std::size_t f = 0; f < args.files.size(); ++f) {
+    const std::string& file = args.files[f];
+    std::vector<eosdata::FitRecord> fits;
+    for (std::size_t k = 0; k < kinds; ++k) {
+      FileFit& one = each[f * kinds + k];
+      err << one.messages;
+      status = std::max(status, one.status);
+      if (one.fitted) fits.push_back(std::move(one.record));
+    }
+    if (fits.empty()) continue;
+    tables.push_back(eosdata::compareFits(fits));
+    perFile.push_back(std::move(fits));
+    files.push_back(file);
+  }
+  if (perFile.empty()) return status;
+  std::string text;
+  switch (args.format) {
+    case OutputFormat::Json:
+      if (perFile.size() == 1) {
+        text = eosdata::comparisonJson(perFile.front(), tables.front()) + "\n";
+      } else {
+        text = "[";
+        for (std::size_t i = 0; i < perFile.size(); ++i)
+          text += (i == 0 ? "\n  " : ",\n  ") + eosdata::comparisonJson(perFile[i], tables[i], 2);
+        text += "\n]\n";
+      }
+      break;
+    case OutputFormat::Csv: text = comparisonCsv(tables, files); break;
+    case OutputFormat::Text:
+      for (std::size_t i = 0; i < perFile.size(); ++i) {
+        if (i > 0) text += "\n";
+        appendComparison(text, files[i], tables[i]);
+      }
+      break;
+  }
+  if (!written(args.output.empty() ? "-" : args.output, text, out, err)) status = std::max(status, kDataFault);
+  std::vector<eosdata::FitRecord> all;
+  for (auto& fits : perFile) all.insert(all.end(), fits.begin(), fits.end());
+  if (!args.residuals.empty() && !written(args.residuals, residualsCsv(all, true), out, err))
+    status = std::max(status, kDataFault);
+  return status;
+}
+
 }  // namespace
 
 int runFitCommand(const FitArguments& args, std::ostream& out, std::ostream& err) {
+  if (args.eosList.size() > 1) return runComparison(args, out, err);
+  if (args.joint) return runJointFit(args, out, err);
   std::vector<eosdata::FitRecord> records;
   int status = 0;
   // The strain columns (f, F and their sigmas of each point) only where they

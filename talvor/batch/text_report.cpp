@@ -35,7 +35,12 @@ const char* weightingTitle(eoscore::Weighting w, bool linear) {
 
 void appendHeading(std::string& out, const eosdata::FitRecord& r) {
   const bool linear = r.model.linear == 1;
-  out += r.file.empty() ? std::string("fit") : r.file;
+  if (r.files.size() > 1) {
+    out += "joint fit of";
+    for (const std::string& f : r.files) out += " " + f;
+  } else {
+    out += r.file.empty() ? std::string("fit") : r.file;
+  }
   out += ": ";
   out += typeTitle(r.model.type);
   if (r.model.type == eoscore::kBirchMurnaghan || r.model.type == eoscore::kNaturalStrain)
@@ -67,9 +72,20 @@ void appendParameters(std::string& out, const eosdata::FitRecord& r) {
                        : !std::isfinite(p.esd) ? "  no ESD"
                        : p.esd == 0.0        ? "  ESD 0"
                                              : "";
-    char line[200];
-    std::snprintf(line, sizeof line, "  %-4s %s%s\n", eosdata::parameterName(k, r.model.linear == 1), shown.c_str(),
-                  mark);
+    if (k < 4 && r.perFileSlot[k]) {
+      char head[64];
+      std::snprintf(head, sizeof head, "  %-4s of each file\n", eosdata::parameterName(k, r.model.linear == 1));
+      out += head;
+      for (std::size_t f = 0; f < r.perFile.size() && f < r.files.size(); ++f) {
+        const eosdata::ParameterRecord& own = r.perFile[f][static_cast<std::size_t>(k)];
+        out += "       " + withEsd(own.value, own.esd) + "  " + r.files[f] + "\n";
+      }
+      continue;
+    }
+    const std::string prior = p.prior ? "  prior " + withEsd(p.priorValue, p.priorSigma) : std::string();
+    char line[400];
+    std::snprintf(line, sizeof line, "  %-4s %s%s%s\n", eosdata::parameterName(k, r.model.linear == 1), shown.c_str(),
+                  mark, prior.c_str());
     out += line;
   }
 }
@@ -124,7 +140,12 @@ void appendPoints(std::string& out, const eosdata::FitRecord& r) {
   out += linear ? "\n   row           P           a       Pcalc    residual  residual/sigma\n"
                 : "\n   row           P           V       Pcalc    residual  residual/sigma\n";
   const bool weighted = r.weighting != eoscore::Weighting::Unit;
+  int file = -1;
   for (const eosdata::PointRecord& p : r.points) {
+    if (r.files.size() > 1 && p.set != file) {
+      file = p.set;
+      out += "  " + r.files[static_cast<std::size_t>(file)] + "\n";
+    }
     const std::string row = std::to_string(p.row);
     if (row.size() < 6) out.append(6 - row.size(), ' ');
     out += row;
@@ -168,6 +189,31 @@ void appendTextReport(std::string& out, const eosdata::FitRecord& r) {
   appendCorrelation(out, r);
   appendStatistics(out, r);
   appendPoints(out, r);
+}
+
+}  // namespace talvor::batch
+
+namespace talvor::batch {
+
+void appendComparison(std::string& out, const std::string& file, const std::vector<eosdata::ComparisonRow>& rows) {
+  out += (file.empty() ? std::string("fit") : file) + ": " + std::to_string(rows.size()) +
+         " fits compared, least AICc first\n\n";
+  out += "  eos         k    N        chi^2w           WSS          AIC         AICc          BIC   delta AICc"
+         "   F-test (added parameter)\n";
+  for (const eosdata::ComparisonRow& c : rows) {
+    char line[400];
+    std::snprintf(line, sizeof line, "  %-9s %3d %4d %13s %13s %12s %12s %12s %12s", c.eos.c_str(), c.k, c.n,
+                  plainValue(c.chi2w).c_str(), plainValue(c.wss).c_str(), plainValue(c.aic).c_str(),
+                  std::isnan(c.aicc) ? "undefined" : plainValue(c.aicc).c_str(),
+                  plainValue(c.bic).c_str(), std::isnan(c.deltaAicc) ? "-" : plainValue(c.deltaAicc).c_str());
+    out += line;
+    if (!c.nestedIn.empty()) {
+      out += "   against " + c.nestedIn + ": ";
+      out += std::isnan(c.F) ? std::string("undefined") : "F " + plainValue(c.F) + ", p " + plainValue(c.pValue);
+    }
+    if (c.status != eos::MinimiserStatus::Converged) out += std::string("   (") + eosdata::statusName(c.status) + ")";
+    out += "\n";
+  }
 }
 
 }  // namespace talvor::batch

@@ -4,6 +4,7 @@
 // calculated pressure, residual, weight, strain and normalised pressure.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct ParameterRecord {
   double esd = 0.0;  // NaN where none: fixed parameters, fits whose first cycle failed
   bool refined = false;
   bool implied = false;  // follows from the others (slots beyond the order, Kp of order 2)
+  bool prior = false;    // refined with a Gaussian prior of priorValue(priorSigma)
+  double priorValue = 0.0, priorSigma = 0.0;
 };
 
 // A matrix over the refined parameters, in slot order, with their names.
@@ -41,6 +44,7 @@ struct PointRecord {
   double weight = 0.0;    // NaN for excluded rows
   double f = 0.0, sigf = 0.0, F = 0.0, sigF = 0.0;  // NaN for Murnaghan
   bool excluded = false;
+  int set = 0;  // joint fits: the file of the row (an index into FitRecord::files)
 };
 
 struct FitRecord {
@@ -77,6 +81,13 @@ struct FitRecord {
   int failedRow = 0;  // 1-based data row whose weight failed, else 0
 
   std::vector<PointRecord> points;  // every data row, excluded ones included
+
+  // Joint fits of several files: the files, in order (file holds the
+  // first), and the parameters each file has of its own (perFile slots set):
+  // parameters[] then holds the first file's values of those.
+  std::vector<std::string> files;
+  bool perFileSlot[4] = {false, false, false, false};
+  std::vector<std::array<ParameterRecord, 4>> perFile;  // one per file when some slot is per file
 
   std::string file;                          // the data file, when the fit came from one
   std::vector<std::string> ignoredColumns;   // columns of the file not read
