@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+#include "eoscore/model_conversion.h"
+#include "eoscore/uncertainty.h"
 #include "parallel_blocks.h"
 
 namespace eos {
@@ -319,6 +321,20 @@ std::optional<Isotherm> estimateStart(EosType type, int order, bool linear, std:
   }
   const int distinct = distinctVolumes(data, 4);
   if (distinct < 2) return std::nullopt;
+  // The console library's estimate first: the same unweighted fit by
+  // Gauss-Newton steps in its faster arithmetic (a start needs no more),
+  // many times cheaper than the steps below, which take over where it finds
+  // no model.
+  {
+    eoscore::EosModel fast{eoscore::consoleType(type), order, linear ? 1 : 0, 0.0, 0.0, 0.0, 0.0};
+    const eoscore::FitData fd{data.P, data.V, {}, {}};
+    if (eoscore::estimateStartingModel(fast.type, order, fd, fast)) {
+      Isotherm m = eoscore::isothermOf(fast);
+      m.linear = linear;
+      applyImpliedValues(m);
+      if (isUsable(m)) return m;
+    }
+  }
   double Vo = 0.0, Ko = 0.0;
   if (!murnaghanLine(data, Vo, Ko)) return std::nullopt;
   Isotherm m{type, order, linear, {Vo, Ko, 4.0, 0.0}};

@@ -225,6 +225,12 @@ class Engine {
   // inside the domain and does not raise S: the parameters then lie within
   // rounding of the minimum rather than within the tolerance of the test.
   MinimiserStatus polish(Point& current, Point& trial, Sums& S, MinimiserResult& out) {
+    // A shift a thousand times below the test's changes nothing worth an
+    // evaluation.
+    bool negligible = true;
+    for (int j = 0; j < k_ && negligible; ++j)
+      negligible = std::fabs(step_(j)) <= 1e-3 * options_.shiftTolerance * problem_.parameterScale(j, current.p);
+    if (negligible) return MinimiserStatus::Converged;
     trial.p = current.p;
     for (int j = 0; j < k_; ++j) trial.p[static_cast<std::size_t>(j)] += step_(j);
     if (!evaluate(trial) || !(sums(trial).total() <= S.total())) return MinimiserStatus::Converged;
