@@ -36,16 +36,27 @@ struct Pooled {
 
 Pooled pool(std::span<const PvData> sets) {
   Pooled out;
+  std::size_t n = 0;
+  for (const PvData& d : sets) n += std::min(d.P.size(), d.V.size());
+  for (std::vector<double>* column : {&out.P, &out.V, &out.sigP, &out.sigV}) column->resize(n);
+  out.set.resize(n);
+  out.index.resize(n);
+  std::size_t first = 0;
   for (std::size_t s = 0; s < sets.size(); ++s) {
     const PvData& d = sets[s];
-    for (std::size_t i = 0; i < d.P.size() && i < d.V.size(); ++i) {
-      out.P.push_back(d.P[i]);
-      out.V.push_back(d.V[i]);
-      out.sigP.push_back(at(d.sigP, i));
-      out.sigV.push_back(at(d.sigV, i));
-      out.set.push_back(static_cast<int>(s));
-      out.index.push_back(static_cast<int>(i));
-    }
+    const std::size_t count = std::min(d.P.size(), d.V.size());
+    // Each point copied on its own, in blocks on the pool for a large set.
+    detail::forEachBlock(count, kPointBlock, [&](std::size_t, std::size_t begin, std::size_t end) {
+      for (std::size_t i = begin; i < end; ++i) {
+        out.P[first + i] = d.P[i];
+        out.V[first + i] = d.V[i];
+        out.sigP[first + i] = at(d.sigP, i);
+        out.sigV[first + i] = at(d.sigV, i);
+        out.set[first + i] = static_cast<int>(s);
+        out.index[first + i] = static_cast<int>(i);
+      }
+    });
+    first += count;
   }
   return out;
 }

@@ -117,13 +117,18 @@ class Engine {
       if (!std::isfinite(v)) return false;
     }
     if (!problem_.evaluate(pt.p, pt.model, pt.jacobian)) return false;
-    for (double v : pt.model) {
-      if (!std::isfinite(v)) return false;
-    }
-    for (double v : pt.jacobian) {
-      if (!std::isfinite(v)) return false;
-    }
-    return true;
+    // Every value and derivative finite, block by block.
+    const auto n = static_cast<std::size_t>(n_), k = static_cast<std::size_t>(k_);
+    std::vector<unsigned char> finite(detail::blockCount(n, kSumBlock), 1);
+    detail::forEachBlock(n, kSumBlock, [&](std::size_t b, std::size_t begin, std::size_t end) {
+      for (std::size_t i = begin; i < end; ++i) {
+        if (!std::isfinite(pt.model[i])) finite[b] = 0;
+      }
+      for (std::size_t i = begin * k; i < end * k; ++i) {
+        if (!std::isfinite(pt.jacobian[i])) finite[b] = 0;
+      }
+    });
+    return std::find(finite.begin(), finite.end(), 0) == finite.end();
   }
 
   Sums sums(const Point& pt) const {
@@ -195,8 +200,15 @@ class Engine {
   }
 
   double weightedObservations() const {
+    const auto n = static_cast<std::size_t>(n_);
+    std::vector<double> partial(detail::blockCount(n, kSumBlock), 0.0);
+    detail::forEachBlock(n, kSumBlock, [&](std::size_t b, std::size_t begin, std::size_t end) {
+      double sum = 0.0;
+      for (std::size_t i = begin; i < end; ++i) sum += w_[i] * y_[i] * y_[i];
+      partial[b] = sum;
+    });
     double s = 0.0;
-    for (int i = 0; i < n_; ++i) s += w_[static_cast<std::size_t>(i)] * y_[static_cast<std::size_t>(i)] * y_[static_cast<std::size_t>(i)];
+    for (double x : partial) s += x;
     for (const Prior& q : options_.priors) s += (q.value / q.sigma) * (q.value / q.sigma);
     return s;
   }
