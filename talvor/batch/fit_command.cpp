@@ -76,7 +76,13 @@ std::vector<FileFit> fitFiles(const std::vector<std::string>& files, const eosda
   std::optional<tbb::global_control> limit;
   if (jobs > 0) limit.emplace(tbb::global_control::max_allowed_parallelism, static_cast<std::size_t>(jobs));
   std::vector<FileFit> fits(files.size());
-  tbb::parallel_for(std::size_t{0}, files.size(), [&](std::size_t i) { fits[i] = fitFile(files[i], request); });
+  // One file on this thread: the pool starts only for several (its threads
+  // cost about a millisecond to start, a tenth of a small fit's run).
+  if (files.size() == 1) {
+    fits[0] = fitFile(files[0], request);
+  } else {
+    tbb::parallel_for(std::size_t{0}, files.size(), [&](std::size_t i) { fits[i] = fitFile(files[i], request); });
+  }
   return fits;
 }
 

@@ -11,10 +11,15 @@
 
 namespace eosdata {
 
-// `out` followed by piece(i, text) for i = 0 .. n-1, each appending its
-// text to an empty string; `separator` between two pieces.
+// `out` followed by the text of piece(i, text) for i = 0 .. n-1, each
+// appending its text to the string it is given (an empty one of its own, or
+// `out` itself when there is one piece); `separator` between two pieces.
 template <class Piece>
 void appendPieces(std::string& out, std::size_t n, Piece&& piece, const std::string& separator = {}) {
+  if (n == 1) {
+    piece(0, out);  // one piece: no pool
+    return;
+  }
   std::vector<std::string> texts(n);
   tbb::parallel_for(std::size_t{0}, n, [&](std::size_t i) { piece(i, texts[i]); });
   std::size_t size = out.size();
