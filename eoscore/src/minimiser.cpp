@@ -219,6 +219,10 @@ class Engine {
     const Vector gs = g_.cwiseQuotient(d);
     const Matrix As = d.asDiagonal().inverse() * A_ * d.asDiagonal().inverse();
     Eigen::LDLT<Matrix> ldlt(As);
+    // No undamped step where the matrix has no factors (a NaN in it): none
+    // left over from an earlier test for the reweighting step to take.
+    step_ = Vector::Zero(k_);
+    predicted_ = kNaN;
     if (ldlt.info() != Eigen::Success) return false;
     const Vector step = ldlt.solve(gs);
     step_ = step.cwiseQuotient(d);
