@@ -48,6 +48,15 @@ class JsonOut {
     string(key);
     out_ += ": ";
   }
+  // A number member, of a one-line object or of a spread one at `indent`.
+  void flatNumber(bool& first, std::string_view key, double v) {
+    flatMember(first, key);
+    number(v);
+  }
+  void memberNumber(bool& first, int indent, std::string_view key, double v) {
+    member(first, indent, key);
+    number(v);
+  }
   void line(int indent) {
     out_ += '\n';
     out_.append(static_cast<std::size_t>(indent), ' ');
@@ -225,10 +234,7 @@ void writeHead(JsonOut& j, const FitRecord& r, int indent, bool& first) {
     j.line(indent + 2);
     j.raw("}");
   }
-  const auto number = [&](const char* key, double v) {
-    j.member(first, indent, key);
-    j.number(v);
-  };
+  const auto number = [&](const char* key, double v) { j.memberNumber(first, indent, key, v); };
   const auto integer = [&](const char* key, long long v) {
     j.member(first, indent, key);
     j.integer(v);
@@ -268,10 +274,7 @@ void writeHead(JsonOut& j, const FitRecord& r, int indent, bool& first) {
 // joint: the file of the point, an index into "files", last.
 void writePoint(JsonOut& j, const PointRecord& p, bool joint) {
   bool first = true;
-  const auto number = [&](const char* key, double v) {
-    j.flatMember(first, key);
-    j.number(v);
-  };
+  const auto number = [&](const char* key, double v) { j.flatNumber(first, key, v); };
   j.raw("{");
   j.flatMember(first, "row");
   j.integer(p.row);
@@ -346,10 +349,7 @@ std::string comparisonJson(std::span<const FitRecord> fits, const std::vector<Co
     if (i > 0) j.raw(",");
     j.line(indent + 4);
     bool one = true;
-    const auto number = [&](const char* key, double v) {
-      j.flatMember(one, key);
-      j.number(v);
-    };
+    const auto number = [&](const char* key, double v) { j.flatNumber(one, key, v); };
     j.raw("{");
     j.flatMember(one, "eos");
     j.string(c.eos);
