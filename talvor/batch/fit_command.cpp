@@ -68,13 +68,11 @@ FileFit fitFile(const std::string& file, const eosdata::FitRequest& request) {
   return out;
 }
 
-// Every file fitted, on at most `jobs` threads in all (0: one per core; a
-// large table's own blocks share the same threads), each file's result in
-// its own slot: the results are those of one thread in the order of the
-// files, however the files were shared out.
-std::vector<FileFit> fitFiles(const std::vector<std::string>& files, const eosdata::FitRequest& request, int jobs) {
-  std::optional<tbb::global_control> limit;
-  if (jobs > 0) limit.emplace(tbb::global_control::max_allowed_parallelism, static_cast<std::size_t>(jobs));
+// Every file fitted on the thread pool (a large table's own blocks share
+// its threads), each file's result in its own slot: the results are those
+// of one thread in the order of the files, however the files were shared
+// out.
+std::vector<FileFit> fitFiles(const std::vector<std::string>& files, const eosdata::FitRequest& request) {
   std::vector<FileFit> fits(files.size());
   // One file on this thread: the pool starts only for several (its threads
   // cost about a millisecond to start, a tenth of a small fit's run).
@@ -152,8 +150,6 @@ int runComparison(const FitArguments& args, std::ostream& out, std::ostream& err
   std::vector<std::string> files;
   int status = 0;
   const std::size_t kinds = args.eosList.size();
-  std::optional<tbb::global_control> limit;
-  if (args.jobs > 0) limit.emplace(tbb::global_control::max_allowed_parallelism, static_cast<std::size_t>(args.jobs));
   std::vector<FileFit> each(args.files.size() * kinds);
   tbb::parallel_for(std::size_t{0}, each.size(), [&](std::size_t i) {
     eosdata::FitRequest request = args.request;
@@ -206,6 +202,9 @@ int runComparison(const FitArguments& args, std::ostream& out, std::ostream& err
 }  // namespace
 
 int runFitCommand(const FitArguments& args, std::ostream& out, std::ostream& err) {
+  // --jobs N: at most N threads in all, for every kind of fit.
+  std::optional<tbb::global_control> limit;
+  if (args.jobs > 0) limit.emplace(tbb::global_control::max_allowed_parallelism, static_cast<std::size_t>(args.jobs));
   if (args.eosList.size() > 1) return runComparison(args, out, err);
   if (args.joint) return runJointFit(args, out, err);
   std::vector<eosdata::FitRecord> records;
@@ -214,7 +213,7 @@ int runFitCommand(const FitArguments& args, std::ostream& out, std::ostream& err
   // are printed: in the json and the residuals.
   eosdata::FitRequest request = args.request;
   request.strainColumns = args.format == OutputFormat::Json || !args.residuals.empty();
-  for (FileFit& f : fitFiles(args.files, request, args.jobs)) {
+  for (FileFit& f : fitFiles(args.files, request)) {
     err << f.messages;
     status = std::max(status, f.status);
     if (f.fitted) records.push_back(std::move(f.record));
