@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "eoscore/debye.h"
+#include "eoscore/isotherm.h"
 
 namespace eos {
 namespace {
@@ -26,23 +27,17 @@ struct Slope {
   double P = 0, dPdV = 0;
 };
 
-// The isotherm at V, with 1 - x and f taken from (V0 - V) so that they keep
-// their digits near V0.
+// The isotherm at V, by the double-precision library (K'' implied).
 Slope isothermPressure(const PressureStandard& s, double V) {
-  const double y = V / s.V0, oneLessY = (s.V0 - V) / s.V0;
-  if (s.isotherm == StandardIsotherm::Vinet) {
-    const double x = std::cbrt(y), oneLessX = oneLessY / (1.0 + x + x * x);
-    const double eta = 1.5 * (s.Kp - 1.0), e = std::exp(eta * oneLessX);
-    const double P = 3.0 * s.K0 * oneLessX / (x * x) * e;
-    const double dPdx = 3.0 * s.K0 * e * ((x - 2.0) / (x * x * x) - eta * oneLessX / (x * x));
-    return {P, dPdx * x / (3.0 * V)};
-  }
-  // (V0/V)^(2/3) - 1 = (V0/V - 1)(u + 1)/(u^2 + u + 1) with u = (V0/V)^(1/3).
-  const double u = std::cbrt(1.0 / y), f = 0.5 * (oneLessY / y) * (u + 1.0) / (u * u + u + 1.0);
-  const double c = 1.5 * (s.Kp - 4.0), w = 1.0 + 2.0 * f, w32 = w * std::sqrt(w);
-  const double P = 3.0 * s.K0 * f * w * w32 * (1.0 + c * f);
-  const double dPdf = 3.0 * s.K0 * w32 * (w * (1.0 + c * f) + 5.0 * f * (1.0 + c * f) + c * f * w);
-  return {P, -dPdf * w / (3.0 * V)};
+  Isotherm m;
+  m.type = s.isotherm == StandardIsotherm::Vinet ? EosType::Vinet : EosType::BirchMurnaghan;
+  m.order = 3;
+  m.p.Vo = s.V0;
+  m.p.Ko = s.K0;
+  m.p.Kp = s.Kp;
+  applyImpliedValues(m);
+  const PressureTerms t = pressureTerms(m, V);
+  return {t.P, t.dPdV};
 }
 
 // gamma/Vm E(theta, T) and its slopes in V and T, E scaled by energyScale.
