@@ -4,6 +4,7 @@
 #include "pressure_command.h"
 
 #include <cmath>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 
 namespace talvor::batch {
 namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 constexpr std::string_view kPressureUsage =
     "usage: talvor pressure --standard ID (--volume LIST | --cell-edge LIST | --d-spacing LIST --hkl H,K,L)\n"
@@ -153,7 +156,7 @@ std::string listText(const eosdata::StandardsTable& table) {
   for (const eos::OpticalGauge& g : table.gauges) {
     out += g.id + "  " + g.reference + "; " + g.material + " " +
            (g.kind == eos::LineKind::Wavelength ? "wavelength" : "wavenumber") + ", reference " + numberText(g.line0) +
-           " " + g.unit + "; " + validityText({g.Pmin, g.Pmax, NAN, NAN}) + "\n";
+           " " + g.unit + "; " + validityText({g.Pmin, g.Pmax, kNaN, kNaN}) + "\n";
   }
   return out;
 }
@@ -275,7 +278,7 @@ void gaugeRows(Run& r, const eos::OpticalGauge& g) {
     if (!sig.empty()) r.result.set(1, std::abs(p.dPdLine) * sigma);
     r.result.set(at, L);
     if (!temps.empty()) r.result.set(at + 1, temps[0]);
-    const std::string flag = flagOf({g.Pmin, g.Pmax, NAN, NAN}, p.P, 0, false);
+    const std::string flag = flagOf({g.Pmin, g.Pmax, kNaN, kNaN}, p.P, 0, false);
     if (!flag.empty()) {
       r.result.set(flagAt, flag);
       ++r.flagged;
@@ -289,7 +292,7 @@ void gaugeRows(Run& r, const eos::OpticalGauge& g) {
   if (!temps.empty()) r.err << "talvor pressure: note: " << g.id << " applies no temperature correction to the line\n";
   if (r.flagged > 0)
     r.err << "talvor pressure: warning: " << r.flagged << " of " << r.result.rows.size()
-          << " values outside the validity of " << g.id << " (" << validityText({g.Pmin, g.Pmax, NAN, NAN})
+          << " values outside the validity of " << g.id << " (" << validityText({g.Pmin, g.Pmax, kNaN, kNaN})
           << "), computed and flagged\n";
 }
 

@@ -6,12 +6,14 @@
 #include "rescale_command.h"
 
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include <CLI/CLI.hpp>
+#include <eoscore/rescale.h>
 #include <eosdata/data_table.h>
 
 #include "output_file.h"
@@ -21,6 +23,8 @@
 
 namespace talvor::batch {
 namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 constexpr std::string_view kRescaleUsage =
     "usage: talvor rescale FILE --from ID --to ID [--temperature T] [--absolute-wavelength]\n"
@@ -69,23 +73,18 @@ struct Rescaler {
   eos::VolumeUnit unit = eos::VolumeUnit::A3PerCell;
 
   std::optional<Mapped> gauges(double P, double sigP) const {
-    const std::optional<double> line = eos::gaugeLine(*fromGauge, P, fromGauge->line0);
-    if (!line) return std::nullopt;
-    const double scale = t.absolute ? 1.0 : toGauge->line0 / fromGauge->line0;
-    const eos::GaugePressure a = eos::gaugePressure(*fromGauge, *line), b = eos::gaugePressure(*toGauge, *line * scale);
-    if (!std::isfinite(b.P)) return std::nullopt;
-    return Mapped{b.P, std::abs(b.dPdLine * scale / a.dPdLine) * sigP};
+    const std::optional<eos::Rescaled> m = eos::rescaleThroughLine(*fromGauge, *toGauge, P, t.absolute);
+    if (!m) return std::nullopt;
+    return Mapped{m->P, std::abs(m->dPdP) * sigP};
   }
 
+  // Without a temperature each standard is taken at its own Tref.
   std::optional<Mapped> standards(double P, double sigP, std::optional<double> T) const {
-    const double Tfrom = T.value_or(fromStd->Tref), Tto = T.value_or(toStd->Tref);
-    const std::optional<double> V = eos::standardVolume(*fromStd, P, Tfrom);
-    if (!V) return std::nullopt;
-    const eos::StandardPressure a = eos::standardPressure(*fromStd, *V, Tfrom), b = eos::standardPressure(*toStd, *V, Tto);
-    if (!std::isfinite(b.P)) return std::nullopt;
-    return Mapped{b.P, std::abs(b.dPdV / a.dPdV) * sigP};
+    const std::optional<eos::Rescaled> m =
+        eos::rescaleThroughVolume(*fromStd, *toStd, P, T.value_or(fromStd->Tref), T.value_or(toStd->Tref));
+    if (!m) return std::nullopt;
+    return Mapped{m->P, std::abs(m->dPdP) * sigP};
   }
-
 };
 
 void declare(CLI::App& app, Typed& t) {
@@ -179,9 +178,9 @@ std::string rescaled(Rescaler& r, const eosdata::CellLayout& layout, std::ostrea
       return v;
     };
     std::optional<double> T = fixedT;
-    if (tColumn >= 0) T = number(tColumn, "T", NAN);
+    if (tColumn >= 0) T = number(tColumn, "T", kNaN);
     if (T && !(*T > 0)) throw Data{line + "no temperature in column " + layout.names[static_cast<std::size_t>(tColumn)]};
-    const double P = number(layout.pColumn, "P", NAN), sigP = number(layout.sigPColumn, "sigP", 0.0);
+    const double P = number(layout.pColumn, "P", kNaN), sigP = number(layout.sigPColumn, "sigP", 0.0);
     std::optional<Mapped> m;
     if (!t.column.empty()) m = Mapped{fromColumn.P[i], fromColumn.sigP[i]};
     else if (r.toGauge) m = r.gauges(P, sigP);
