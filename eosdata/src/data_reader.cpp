@@ -374,11 +374,26 @@ bool readCellLayout(const std::string& path, CellLayout& layout, ReadError& erro
   }
   std::vector<std::string_view> cells;
   for (std::size_t i = firstData; i < lines.size(); ++i) {
-    splitCells(lines[i].text, sep, cells);
     CellLayout::Row row;
     row.line = lines[i].number;
-    for (std::string_view c : cells)
-      row.cells.push_back({static_cast<std::size_t>(c.data() - layout.text.data()), c.size()});
+    const std::string_view line = lines[i].text;
+    const std::size_t lineAt = static_cast<std::size_t>(line.data() - layout.text.data());
+    if (sep == Separator::Blanks) {
+      splitCells(line, sep, cells);
+      for (std::string_view c : cells) row.cells.push_back({static_cast<std::size_t>(c.data() - line.data()) + lineAt, c.size()});
+    } else {
+      // Each segment between separators; an empty cell sits where its segment starts.
+      std::size_t start = 0;
+      for (;;) {
+        const std::size_t end = line.find(layout.separator, start);
+        const std::string_view segment = line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        const std::string_view c = cellText(segment);
+        const std::size_t at = c.empty() ? start : static_cast<std::size_t>(c.data() - line.data());
+        row.cells.push_back({lineAt + at, c.size()});
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+      }
+    }
     layout.rows.push_back(std::move(row));
   }
   return true;
