@@ -142,13 +142,19 @@ bool readThermal(RecordReader& r, const Json& t, eos::ThermalParameters& th) {
   return r.error.empty();
 }
 
+// The texts every scale has.
+template <typename Record>
+void readDescription(RecordReader& r, Record& rec) {
+  rec.material = r.text(r.j, "material", true);
+  rec.reference = r.text(r.j, "reference");
+  rec.doi = r.text(r.j, "doi");
+  rec.uncertainty = r.text(r.j, "uncertainty");
+  rec.notes = r.text(r.j, "notes");
+}
+
 bool readStandard(RecordReader& r, eos::PressureStandard& s) {
   const Json& j = r.j;
-  s.material = r.text(j, "material", true);
-  s.reference = r.text(j, "reference");
-  s.doi = r.text(j, "doi");
-  s.uncertainty = r.text(j, "uncertainty");
-  s.notes = r.text(j, "notes");
+  readDescription(r, s);
   if (!parseLattice(r.text(j, "structure", true), s.lattice) && r.error.empty())
     return r.fail("unknown structure (fcc, bcc, B1, B2, hcp)");
   const Json& iso = r.object("isotherm");
@@ -181,11 +187,7 @@ bool readStandard(RecordReader& r, eos::PressureStandard& s) {
 
 bool readGauge(RecordReader& r, eos::OpticalGauge& g) {
   const Json& j = r.j;
-  g.material = r.text(j, "material", true);
-  g.reference = r.text(j, "reference");
-  g.doi = r.text(j, "doi");
-  g.uncertainty = r.text(j, "uncertainty");
-  g.notes = r.text(j, "notes");
+  readDescription(r, g);
   g.unit = r.text(j, "unit");
   const std::string form = lower(r.text(j, "form", true));
   auto num = [&](const char* key) { return r.number(j, key, ""); };

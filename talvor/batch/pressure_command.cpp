@@ -56,9 +56,7 @@ struct Typed {
   bool list = false, help = false;
 };
 
-struct Usage {
-  std::string message;
-};
+using Usage = UsageFault;
 
 void declare(CLI::App& app, Typed& t) {
   app.set_help_flag();
@@ -183,6 +181,7 @@ void standardRows(Run& r, const eos::PressureStandard& s) {
   if (!spacing && !t.hkl.empty()) throw Usage{"--hkl goes with --d-spacing"};
   if (spacing) {
     if (!readHkl(t.hkl, hkl, error)) throw Usage{error};
+    if (hkl[0] == 0 && hkl[1] == 0 && hkl[2] == 0) throw Usage{"--hkl: 0,0,0 is no reflection"};
     if (!eos::reflectionAllowed(s.lattice, hkl[0], hkl[1], hkl[2]))
       throw Usage{"--hkl: " + t.hkl + " is not a reflection of " + eosdata::latticeName(s.lattice) + " " + s.material +
                   " (" + reflectionRule(s.lattice) + ")"};
@@ -348,22 +347,7 @@ int runPressureCommand(int argc, const char* const* argv, std::ostream& out, std
   CLI::App app;
   Typed t;
   declare(app, t);
-  try {
-    // argv[1] is the subcommand's name.
-    std::vector<std::string> args(argv + 2, argv + argc);
-    std::reverse(args.begin(), args.end());
-    app.parse(args);
-    if (t.help) {
-      out << kPressureUsage;
-      return 0;
-    }
-    return run(t, out, err);
-  } catch (const CLI::ParseError& e) {
-    err << "talvor pressure: " << e.what() << "\n" << kPressureUsage;
-  } catch (const Usage& u) {
-    err << "talvor pressure: " << u.message << "\n" << kPressureUsage;
-  }
-  return 2;
+  return runOwnOptions(argc, argv, "talvor pressure", kPressureUsage, app, t.help, [&] { return run(t, out, err); }, out, err);
 }
 
 }  // namespace talvor::batch

@@ -51,9 +51,7 @@ struct Typed {
   bool absolute = false, help = false;
 };
 
-struct Usage {
-  std::string message;
-};
+using Usage = UsageFault;
 
 struct Data {
   const std::string message;
@@ -235,21 +233,7 @@ int runRescaleCommand(int argc, const char* const* argv, std::ostream& out, std:
   CLI::App app;
   Typed t;
   declare(app, t);
-  try {
-    std::vector<std::string> args(argv + 2, argv + argc);
-    std::reverse(args.begin(), args.end());
-    app.parse(args);
-    if (t.help) {
-      out << kRescaleUsage;
-      return 0;
-    }
-    return run(t, out, err);
-  } catch (const CLI::ParseError& e) {
-    err << "talvor rescale: " << e.what() << "\n" << kRescaleUsage;
-  } catch (const Usage& u) {
-    err << "talvor rescale: " << u.message << "\n" << kRescaleUsage;
-  }
-  return 2;
+  return runOwnOptions(argc, argv, "talvor rescale", kRescaleUsage, app, t.help, [&] { return run(t, out, err); }, out, err);
 }
 
 }  // namespace talvor::batch

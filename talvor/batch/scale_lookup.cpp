@@ -1,9 +1,12 @@
 // The standards table of the commands and the wording of its lookups.
 #include "scale_lookup.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <vector>
+
+#include <CLI/CLI.hpp>
 
 #include <eosdata/fit_json.h>
 
@@ -41,6 +44,26 @@ std::string validityText(const eos::ValidityRange& v) {
   if (!std::isnan(v.Tmin) && v.Tmin != v.Tmax)
     out += (out.empty() ? "T " : ", T ") + numberText(v.Tmin) + " to " + numberText(v.Tmax) + " K";
   return out.empty() ? "not stated" : out;
+}
+
+int runOwnOptions(int argc, const char* const* argv, std::string_view title, std::string_view usage, CLI::App& app,
+                  const bool& help, const std::function<int()>& run, std::ostream& out, std::ostream& err) {
+  try {
+    // CLI11 takes the arguments last first.
+    std::vector<std::string> args(argv + 2, argv + argc);
+    std::reverse(args.begin(), args.end());
+    app.parse(args);
+    if (help) {
+      out << usage;
+      return 0;
+    }
+    return run();
+  } catch (const CLI::ParseError& e) {
+    err << title << ": " << e.what() << "\n" << usage;
+  } catch (const UsageFault& u) {
+    err << title << ": " << u.message << "\n" << usage;
+  }
+  return 2;
 }
 
 }  // namespace talvor::batch

@@ -3,13 +3,30 @@
 // named when they are not there.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <string_view>
 
 #include <eosdata/standards_file.h>
 
+namespace CLI {
+class App;
+}
+
 namespace talvor::batch {
+
+// A usage fault of the pressure commands: the one line said before the usage.
+struct UsageFault {
+  std::string message;
+};
+
+// Parses the options of `app` from argv (argv[1] is the command's name,
+// `title` its "talvor NAME"), then prints `usage` for --help (`help`) or
+// returns run(). A parse error or a UsageFault thrown by run is said on
+// `err` before the usage, with status 2.
+int runOwnOptions(int argc, const char* const* argv, std::string_view title, std::string_view usage, CLI::App& app,
+                  const bool& help, const std::function<int()>& run, std::ostream& out, std::ostream& err);
 
 // The built-in table, with the scales of `file` (when not empty) added or
 // replacing those of the same id (each replacement noted on `err`). False
