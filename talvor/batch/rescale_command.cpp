@@ -110,12 +110,14 @@ std::string cellNumber(double v, std::string_view original) {
 }
 
 // The scale the file's pressures are now on, with how they got there.
-std::string headerLine(const Rescaler& r) {
+std::string headerLine(const Rescaler& r, bool temperatureColumn) {
   std::string h = "# P on " + r.t.to;
   if (!r.t.column.empty()) return h + " (recomputed from column " + r.t.column + ")\n";
   h += " (from " + r.t.from;
   if (r.toGauge) return h + (r.t.absolute ? ", absolute" : ", ratio") + ")\n";
-  return h + ", through the volume" + (r.t.temperature.empty() ? "" : " at T = " + r.t.temperature + " K") + ")\n";
+  if (temperatureColumn) return h + ", through the volume at the T of each row)\n";
+  return h + ", through the volume" + (r.t.temperature.empty() ? " at each scale's Tref" : " at T = " + r.t.temperature + " K") +
+         ")\n";
 }
 
 void resolve(Rescaler& r, const eosdata::StandardsTable& table) {
@@ -140,6 +142,9 @@ void resolve(Rescaler& r, const eosdata::StandardsTable& table) {
   }
   const std::string& fromMaterial = r.fromStd ? r.fromStd->material : r.fromGauge->material;
   const std::string& toMaterial = r.toStd ? r.toStd->material : r.toGauge->material;
+  if (r.toGauge && (r.fromStd || fromMaterial != toMaterial))
+    throw Usage{t.to + " reads a " + toMaterial + " line: the pressures of " + t.from + " (" + fromMaterial +
+                ") have none; rescale to a gauge from a gauge of the same line"};
   if (fromMaterial != toMaterial || (r.fromStd == nullptr) != (r.toStd == nullptr))
     throw Usage{t.from + " (" + fromMaterial + ") and " + t.to + " (" + toMaterial +
                 ") are scales of different materials: give --standard-column NAME, the file's column of " + t.to +
@@ -202,7 +207,7 @@ std::string rescaled(Rescaler& r, const eosdata::CellLayout& layout, std::ostrea
   std::string text = eosdata::replacedCells(layout, {layout.pColumn, layout.sigPColumn}, edits);
   // A file rescaled before: its scale line gives way to the new one.
   if (text.starts_with("# P on ")) text.erase(0, text.find('\n') == std::string::npos ? text.size() : text.find('\n') + 1);
-  return headerLine(r) + text;
+  return headerLine(r, tColumn >= 0) + text;
 }
 
 int run(const Typed& t, std::ostream& out, std::ostream& err) {
