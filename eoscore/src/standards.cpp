@@ -202,11 +202,23 @@ std::optional<double> standardVolume(const PressureStandard& s, double P, double
     if (!std::isfinite(pl.P)) return std::nullopt;
   }
   for (int i = 0; ph.P > P; ++i) {
-    if (i == 200 || !(ph.dPdV < 0.0)) return std::nullopt;
+    if (i == 200) return std::nullopt;
     lo = hi, pl = ph;
     hi = hi + 0.1 * s.V0;
     ph = at(hi);
     if (!std::isfinite(ph.P)) return std::nullopt;
+    if (ph.dPdV >= 0.0) {
+      // The step passed the branch's pressure minimum: find it by the sign of
+      // dP/dV, and end the bracket there when it lies below P.
+      double a = lo, b = hi;
+      for (int k = 0; k < 100 && b - a > 1e-15 * b; ++k) {
+        const double mid = 0.5 * (a + b);
+        (at(mid).dPdV < 0.0 ? a : b) = mid;
+      }
+      ph = at(a);
+      if (!(ph.P <= P)) return std::nullopt;
+      hi = a;
+    }
   }
   if (pl.P == P) return lo;
   if (ph.P == P) return hi;

@@ -139,6 +139,18 @@ TEST(ThermalLaw, IsothermOnlyStandardRefusesOtherTemperatures) {
 
 TEST(ThermalLaw, NoVolumeBeyondTheBranch) {
   PressureStandard s = lawCases()[0].s;
+  // Tension just above the isotherm's pressure minimum still has its volume,
+  // even where the bracket's step passes the minimum.
+  double Vmin = s.V0, Pmin = 0.0;
+  for (double V = s.V0; V < 2 * s.V0; V += 1e-4 * s.V0) {
+    const double P = eos::standardPressure(s, V, 300).P;
+    if (P < Pmin) Pmin = P, Vmin = V;
+  }
+  const std::optional<double> near = eos::standardVolume(s, 0.999 * Pmin, 300);
+  ASSERT_TRUE(near.has_value());
+  EXPECT_LT(*near, Vmin);
+  EXPECT_NEAR(eos::standardPressure(s, *near, 300).P, 0.999 * Pmin, 1e-12 * std::abs(Pmin));
+  EXPECT_FALSE(eos::standardVolume(s, 1.001 * Pmin, 300).has_value());
   // The Vinet isotherm's pressure minimum lies near -13 GPa here.
   EXPECT_FALSE(eos::standardVolume(s, -100.0, 300).has_value());
   EXPECT_FALSE(eos::standardVolume(s, std::nan(""), 300).has_value());
