@@ -159,66 +159,90 @@ std::string listText(const eosdata::StandardsTable& table) {
   return out;
 }
 
-// The standard's rows. Usage faults throw Usage; a refused temperature sets status 1.
-void standardRows(Run& r, const eos::PressureStandard& s) {
-  const Typed& t = r.t;
-  std::string error;
-  const int given = !t.volume.empty() + !t.cellEdge.empty() + !t.dSpacing.empty();
-  if (given != 1) throw Usage{"give one of --volume, --cell-edge and --d-spacing with --standard"};
-  if (!t.wavelength.empty() || !t.wavenumber.empty()) throw Usage{"--wavelength and --wavenumber go with --gauge"};
-  eos::VolumeUnit unit;
-  if (!eosdata::parseVolumeUnit(t.volumeUnit, unit))
-    throw Usage{"--volume-unit: unknown unit '" + t.volumeUnit + "' (A3/cell, A3/atom, cm3/mol)"};
+// What is measured of a standard, as read from the options.
+struct Measurement {
+  enum class Kind { Volume, CellEdge, Spacing } kind = Kind::Volume;
   std::vector<double> values, temps;
+  eos::VolumeUnit unit = eos::VolumeUnit::A3PerCell;
   int hkl[3] = {0, 0, 0};
-  const bool edge = !t.cellEdge.empty(), spacing = !t.dSpacing.empty();
-  if (!readList(edge ? "--cell-edge" : spacing ? "--d-spacing" : "--volume",
-                edge ? t.cellEdge : spacing ? t.dSpacing : t.volume, values, error))
+  double sigma = 0, sigmaT = 0;  // of the measured quantity, of T
+  bool withSigma = false;
+  const char* name = "V";        // its column
+};
+
+void readReflection(const Typed& t, const eos::PressureStandard& s, int hkl[3]) {
+  std::string error;
+  if (t.hkl.empty()) throw Usage{"--d-spacing needs --hkl H,K,L"};
+  if (!readHkl(t.hkl, hkl, error)) throw Usage{error};
+  if (hkl[0] == 0 && hkl[1] == 0 && hkl[2] == 0) throw Usage{"--hkl: 0,0,0 is no reflection"};
+  if (!eos::reflectionAllowed(s.lattice, hkl[0], hkl[1], hkl[2]))
+    throw Usage{"--hkl: " + t.hkl + " is not a reflection of " + eosdata::latticeName(s.lattice) + " " + s.material +
+                " (" + reflectionRule(s.lattice) + ")"};
+}
+
+// The options of --standard read and checked; usage faults throw Usage.
+Measurement readMeasurement(const Typed& t, const eos::PressureStandard& s) {
+  using Kind = Measurement::Kind;
+  if (!t.volume.empty() + !t.cellEdge.empty() + !t.dSpacing.empty() != 1)
+    throw Usage{"give one of --volume, --cell-edge and --d-spacing with --standard"};
+  if (!t.wavelength.empty() || !t.wavenumber.empty()) throw Usage{"--wavelength and --wavenumber go with --gauge"};
+  Measurement m;
+  m.kind = !t.cellEdge.empty() ? Kind::CellEdge : !t.dSpacing.empty() ? Kind::Spacing : Kind::Volume;
+  m.name = m.kind == Kind::CellEdge ? "a" : m.kind == Kind::Spacing ? "d" : "V";
+  if (!eosdata::parseVolumeUnit(t.volumeUnit, m.unit))
+    throw Usage{"--volume-unit: unknown unit '" + t.volumeUnit + "' (A3/cell, A3/atom, cm3/mol)"};
+  const std::string option = m.kind == Kind::CellEdge ? "--cell-edge" : m.kind == Kind::Spacing ? "--d-spacing" : "--volume";
+  std::string error;
+  if (!readList(option.c_str(), m.kind == Kind::CellEdge ? t.cellEdge : m.kind == Kind::Spacing ? t.dSpacing : t.volume,
+                m.values, error))
     throw Usage{error};
-  if ((edge || spacing) && s.lattice == eos::Lattice::Hcp)
+  for (double v : m.values)
+    if (!(v > 0.0)) throw Usage{option + ": " + numberText(v) + " is not above 0"};
+  if (m.kind != Kind::Volume && s.lattice == eos::Lattice::Hcp)
     throw Usage{s.id + " is hexagonal: give its cell volume with --volume"};
-  if (spacing && t.hkl.empty()) throw Usage{"--d-spacing needs --hkl H,K,L"};
-  if (!spacing && !t.hkl.empty()) throw Usage{"--hkl goes with --d-spacing"};
-  if (spacing) {
-    if (!readHkl(t.hkl, hkl, error)) throw Usage{error};
-    if (hkl[0] == 0 && hkl[1] == 0 && hkl[2] == 0) throw Usage{"--hkl: 0,0,0 is no reflection"};
-    if (!eos::reflectionAllowed(s.lattice, hkl[0], hkl[1], hkl[2]))
-      throw Usage{"--hkl: " + t.hkl + " is not a reflection of " + eosdata::latticeName(s.lattice) + " " + s.material +
-                  " (" + reflectionRule(s.lattice) + ")"};
-  }
-  if (t.temperature.empty()) temps = {s.Tref};
-  else if (!readList("--temperature", t.temperature, temps, error)) throw Usage{error};
-  double sigV = 0, sigA = 0, sigD = 0, sigT = 0;
-  if (!readOption("--sigma-volume", t.sigmaVolume, sigV, error) || !readOption("--sigma-cell-edge", t.sigmaEdge, sigA, error) ||
-      !readOption("--sigma-d", t.sigmaD, sigD, error) || !readOption("--sigma-temperature", t.sigmaT, sigT, error))
-    throw Usage{error};
-  if ((!t.sigmaVolume.empty() && (edge || spacing)) || (!t.sigmaEdge.empty() && !edge) || (!t.sigmaD.empty() && !spacing))
+  if (m.kind == Kind::Spacing) readReflection(t, s, m.hkl);
+  else if (!t.hkl.empty()) throw Usage{"--hkl goes with --d-spacing"};
+  if (t.temperature.empty()) m.temps = {s.Tref};
+  else if (!readList("--temperature", t.temperature, m.temps, error)) throw Usage{error};
+  for (double T : m.temps)
+    if (!(T > 0.0)) throw Usage{"--temperature: " + numberText(T) + " K is not above 0"};
+  const std::string& sigma = m.kind == Kind::CellEdge ? t.sigmaEdge : m.kind == Kind::Spacing ? t.sigmaD : t.sigmaVolume;
+  const int sigmas = !t.sigmaVolume.empty() + !t.sigmaEdge.empty() + !t.sigmaD.empty();
+  if (sigmas > (sigma.empty() ? 0 : 1))
     throw Usage{"give the sigma of what is measured: --sigma-volume, --sigma-cell-edge or --sigma-d"};
-  const bool withSigma = !t.sigmaVolume.empty() || !t.sigmaEdge.empty() || !t.sigmaD.empty() || !t.sigmaT.empty();
+  const char* sigmaOption = m.kind == Kind::CellEdge ? "--sigma-cell-edge" : m.kind == Kind::Spacing ? "--sigma-d" : "--sigma-volume";
+  if (!readOption(sigmaOption, sigma, m.sigma, error) ||
+      !readOption("--sigma-temperature", t.sigmaT, m.sigmaT, error))
+    throw Usage{error};
+  m.withSigma = !sigma.empty() || !t.sigmaT.empty();
+  return m;
+}
+
+// The cell volume of a measured value and dV/d(value).
+std::pair<double, double> cellVolume(const Measurement& m, const eos::PressureStandard& s, double value) {
+  if (m.kind == Measurement::Kind::Volume) return {eos::volumeToCell(s, value, m.unit), eos::volumeToCell(s, 1.0, m.unit)};
+  const bool spacing = m.kind == Measurement::Kind::Spacing;
+  const double a = spacing ? eos::cellEdgeFromSpacing(value, m.hkl[0], m.hkl[1], m.hkl[2]) : value;
+  return {a * a * a, 3.0 * a * a * (spacing ? a / value : 1.0)};
+}
+
+// The standard's rows, values outer and temperatures inner; a temperature
+// the standard refuses sets status 1.
+void standardRows(Run& r, const eos::PressureStandard& s) {
+  const Measurement m = readMeasurement(r.t, s);
   r.result.names = {"P"};
-  if (withSigma) r.result.names.push_back("sigma_P");
-  r.result.names.insert(r.result.names.end(), {edge ? "a" : spacing ? "d" : "V", "T", "flag"});
-  const std::size_t at = withSigma ? 2 : 1;
+  if (m.withSigma) r.result.names.push_back("sigma_P");
+  r.result.names.insert(r.result.names.end(), {m.name, "T", "flag"});
+  const std::size_t at = m.withSigma ? 2 : 1;
   bool refused = false;
-  for (double value : values) {
-    // The measurement as a cell volume, and dV/d(measurement).
-    double V, dVdx;
-    if (edge || spacing) {
-      const double a = spacing ? eos::cellEdgeFromSpacing(value, hkl[0], hkl[1], hkl[2]) : value;
-      const double dadx = spacing ? a / value : 1.0;
-      V = a * a * a;
-      dVdx = 3.0 * a * a * dadx;
-    } else {
-      V = eos::volumeToCell(s, value, unit);
-      dVdx = eos::volumeToCell(s, 1.0, unit);
-    }
-    const double sigX = edge ? sigA : spacing ? sigD : sigV;
-    for (double T : temps) {
+  for (double value : m.values) {
+    const auto [V, dVdx] = cellVolume(m, s, value);
+    for (double T : m.temps) {
       r.result.addRow();
       const eos::StandardPressure p = eos::standardPressure(s, V, T);
       if (!eos::acceptsTemperature(s, T)) refused = true;
       r.result.set(0, p.P);
-      if (withSigma) r.result.set(1, std::hypot(p.dPdV * dVdx * sigX, p.dPdT * sigT));
+      if (m.withSigma) r.result.set(1, std::hypot(p.dPdV * dVdx * m.sigma, p.dPdT * m.sigmaT));
       r.result.set(at, value);
       r.result.set(at + 1, T);
       const std::string flag = flagOf(s.validity, p.P, T, s.thermal.form != eos::ThermalForm::None);
