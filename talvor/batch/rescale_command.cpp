@@ -143,8 +143,8 @@ void resolve(Rescaler& r, const eosdata::StandardsTable& table) {
   const std::string& fromMaterial = r.fromStd ? r.fromStd->material : r.fromGauge->material;
   const std::string& toMaterial = r.toStd ? r.toStd->material : r.toGauge->material;
   if (r.toGauge && (r.fromStd || fromMaterial != toMaterial))
-    throw Usage{t.to + " reads a " + toMaterial + " line: the pressures of " + t.from + " (" + fromMaterial +
-                ") have none; rescale to a gauge from a gauge of the same line"};
+    throw Usage{t.to + " is a gauge of the " + toMaterial + ": " + t.from + " (" + fromMaterial +
+                ") gives no such line; rescale to it from a gauge of the same line"};
   if (fromMaterial != toMaterial || (r.fromStd == nullptr) != (r.toStd == nullptr))
     throw Usage{t.from + " (" + fromMaterial + ") and " + t.to + " (" + toMaterial +
                 ") are scales of different materials: give --standard-column NAME, the file's column of " + t.to +

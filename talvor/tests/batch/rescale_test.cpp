@@ -117,3 +117,41 @@ TEST(Rescale, RefusalsLeaveNoOutput) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Rescale, UsageFaultsNameTheOption) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string firstLine;
+  };
+  const Case cases[] = {
+      {{"data.csv", "--from", "Au-Fei2007", "--to", "Au-Dorfman2012", "--absolute-wavelength"},
+       "--absolute-wavelength goes with two gauges"},
+      {{"data.csv", "--from", "ruby-Mao1986", "--to", "ruby-Shen2020", "--temperature", "300"},
+       "--temperature: no temperature is taken between gauges"},
+      {{"data.csv", "--from", "Au-Fei2007", "--to", "ruby-Shen2020"},
+       "ruby-Shen2020 is a gauge of the ruby R1: Au-Fei2007 (Au) gives no such line; rescale to it from a gauge of the "
+       "same line"},
+      {{"data.csv", "--from", "ruby-Mao1986", "--to", "diamond-Akahama2006"},
+       "diamond-Akahama2006 is a gauge of the diamond Raman edge: ruby-Mao1986 (ruby R1) gives no such line; rescale "
+       "to it from a gauge of the same line"},
+      {{"data.csv", "--to", "ruby-Shen2020", "--standard-column", "V_Au"},
+       "--standard-column: --to must be a pressure standard, not the gauge ruby-Shen2020"},
+      {{"data.csv", "--from", "ruby-Mao1986"}, "give --to ID"},
+      {{"--from", "ruby-Mao1986", "--to", "ruby-Shen2020"}, "no FILE given"},
+      {{"data.csv", "--from", "Au-Fei2007", "--to", "Au-Dorfman2012", "--temperature", "300"},
+       "--temperature: the file has a T column; leave out one of them"},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder dir;
+    writeText(dir.path() / "data.csv", "P,sigP,T,V\n1.0,0.01,300,30.1\n");
+    std::vector<std::string> args{"rescale"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto run = runTalvor(dir.path(), args);
+    EXPECT_EQ(run.status, 2) << c.firstLine;
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), "talvor rescale: " + c.firstLine);
+  }
+}
+
+}  // namespace
