@@ -23,8 +23,18 @@ constexpr int kDataFault = 1;
 constexpr int kUsageFault = 2;
 constexpr int kFitFault = 3;
 
+// The rows of --exclude in `table`; a usage error naming the first row
+// beyond the table.
+bool excludedRows(const std::string& file, const FitArguments& args, const eosdata::DataTable& table,
+                  eosdata::FitRequest& request, std::ostream& err) {
+  std::uint64_t beyond = 0;
+  if (rowsWithin(args.exclude, table.rows(), request.excluded, beyond)) return true;
+  err << file << ": no row " << beyond << " to exclude: the file has " << table.rows() << " rows\n";
+  return false;
+}
+
 // Reads and fits one file; the exit status it gives. Messages name the file.
-int fitFile(const std::string& file, const eosdata::FitRequest& request, std::vector<eosdata::FitRecord>& records,
+int fitFile(const std::string& file, const FitArguments& args, std::vector<eosdata::FitRecord>& records,
             std::ostream& err) {
   eosdata::DataTable table;
   eosdata::ReadError readError;
@@ -32,6 +42,8 @@ int fitFile(const std::string& file, const eosdata::FitRequest& request, std::ve
     err << readError.message << "\n";
     return kDataFault;
   }
+  eosdata::FitRequest request = args.request;
+  if (!excludedRows(file, args, table, request, err)) return kUsageFault;
   eosdata::FitRecord record;
   eosdata::RequestError requestError;
   if (!eosdata::fitTable(table, request, record, requestError)) {
@@ -71,12 +83,23 @@ bool written(const std::string& path, const std::string& text, std::ostream& out
   return false;
 }
 
+// A usage error when an output would replace an input, or -o the residuals.
+bool outputsAllowed(const FitArguments& args, std::ostream& err) {
+  std::string message = outputOverInput("-o", args.output, args.files, "input file");
+  if (message.empty()) message = outputOverInput("--residuals", args.residuals, args.files, "input file");
+  if (message.empty()) message = outputOverInput("--residuals", args.residuals, {args.output}, "file of -o");
+  if (message.empty()) return true;
+  err << "talvor fit: " << message << "\n";
+  return false;
+}
+
 }  // namespace
 
 int runFitCommand(const FitArguments& args, std::ostream& out, std::ostream& err) {
+  if (!outputsAllowed(args, err)) return kUsageFault;
   std::vector<eosdata::FitRecord> records;
   int status = 0;
-  for (const std::string& file : args.files) status = std::max(status, fitFile(file, args.request, records, err));
+  for (const std::string& file : args.files) status = std::max(status, fitFile(file, args, records, err));
   if (records.empty()) return status;
   // One FILE gives one json object; several, an array (also when some of
   // them could not be fitted).
