@@ -1,8 +1,10 @@
 // The data file reader: lines, separators, the line of names, and the cells
 // of each row read as numbers.
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -299,7 +301,14 @@ bool parseDataText(std::string_view text, std::string_view name, DataTable& tabl
   table = DataTable{};
   error = ReadError{};
   Reader reader{name, error};
-  if (readTable(reader, text, table)) return true;
+  try {
+    if (readTable(reader, text, table)) return true;
+  } catch (const std::bad_alloc&) {
+    // The rows are the file's lines, counted without taking memory.
+    table = DataTable{};
+    const auto lines = std::count(text.begin(), text.end(), '\n') + (text.ends_with('\n') ? 0 : 1);
+    reader.fail(0, {}, "not enough memory to read " + std::to_string(lines) + " rows");
+  }
   table = DataTable{};
   return false;
 }

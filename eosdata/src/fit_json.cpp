@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <new>
 
 #include "eosdata/names.h"
 #include "json_text.h"
@@ -349,8 +350,9 @@ bool readRecord(JsonReader& r, const Json& j, FitRecord& rec) {
 
 }  // namespace
 
-bool parseFitJson(std::string_view text, FitRecord& record, std::string& error) {
-  error.clear();
+namespace {
+
+bool parseFitJsonText(std::string_view text, FitRecord& record, std::string& error) {
   Json j;
   try {
     j = Json::parse(text);
@@ -373,6 +375,18 @@ bool parseFitJson(std::string_view text, FitRecord& record, std::string& error) 
   if (!readRecord(reader, j, rec)) return false;
   record = std::move(rec);
   return true;
+}
+
+}  // namespace
+
+bool parseFitJson(std::string_view text, FitRecord& record, std::string& error) {
+  error.clear();
+  try {
+    return parseFitJsonText(text, record, error);
+  } catch (const std::bad_alloc&) {
+    error = "not enough memory to read it (" + std::to_string(text.size()) + " bytes)";
+    return false;
+  }
 }
 
 bool readFitJsonFile(const std::string& path, FitRecord& record, std::string& error) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <ostream>
 
 #include "command_line.h"
@@ -40,7 +41,13 @@ int runCommand(const CommandLine& cl, std::ostream& out, std::ostream& err) {
 }  // namespace
 
 int runBatch(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-  const CommandLine cl = parseCommandLine(argc, argv);
+  CommandLine cl;
+  try {
+    cl = parseCommandLine(argc, argv);
+  } catch (const std::bad_alloc&) {
+    err << "talvor: not enough memory to read the command line\n";
+    return 1;
+  }
   if (cl.kind == CommandLine::Kind::Console) return -1;
   errno = 0;
   int status = runCommand(cl, out, err);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <new>
 #include <ostream>
 #include <vector>
 
@@ -168,13 +169,19 @@ int runEvalCommand(const EvalArguments& args, std::ostream& out, std::ostream& e
   }
   EvalModel e;
   if (const int status = loadModel(args, e, err); status != 0) return status;
-  std::vector<Row> rows;
-  rows.reserve(args.values.size());
-  for (double v : args.values) rows.push_back(args.atPressure ? atPressure(e, v) : atVolume(e, v));
-  const std::vector<std::string> names = columnNames(args, e);
-  const std::string text = args.format == OutputFormat::Json  ? jsonTable(names, rows)
-                           : args.format == OutputFormat::Text ? textTable(names, rows, args.atPressure)
-                                                               : csvTable(names, rows);
+  std::string text;
+  try {
+    std::vector<Row> rows;
+    rows.reserve(args.values.size());
+    for (double v : args.values) rows.push_back(args.atPressure ? atPressure(e, v) : atVolume(e, v));
+    const std::vector<std::string> names = columnNames(args, e);
+    text = args.format == OutputFormat::Json   ? jsonTable(names, rows)
+           : args.format == OutputFormat::Text ? textTable(names, rows, args.atPressure)
+                                               : csvTable(names, rows);
+  } catch (const std::bad_alloc&) {
+    err << "talvor eval: not enough memory for " << args.values.size() << " values\n";
+    return 1;
+  }
   std::string why;
   if (writeWhole(args.output.empty() ? "-" : args.output, text, out, why)) return 0;
   err << "talvor eval: cannot write " << args.output << ": " << why << "\n";

@@ -5,6 +5,8 @@
 #include "fit_command.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <new>
 #include <ostream>
 #include <vector>
 
@@ -33,6 +35,20 @@ bool excludedRows(const std::string& file, const FitArguments& args, const eosda
   return false;
 }
 
+// fitTable (`fitted` its answer), or the message that the memory ran out
+// (false then).
+bool fittedWithin(const std::string& file, const eosdata::DataTable& table, const eosdata::FitRequest& request,
+                  eosdata::FitRecord& record, eosdata::RequestError& requestError, bool& fitted, std::ostream& err) {
+  try {
+    fitted = eosdata::fitTable(table, request, record, requestError);
+    return true;
+  } catch (const std::bad_alloc&) {
+    record = eosdata::FitRecord{};
+    err << file << ": not enough memory to fit " << table.rows() << " rows\n";
+    return false;
+  }
+}
+
 // Reads and fits one file; the exit status it gives. Messages name the file.
 int fitFile(const std::string& file, const FitArguments& args, std::vector<eosdata::FitRecord>& records,
             std::ostream& err) {
@@ -46,7 +62,9 @@ int fitFile(const std::string& file, const FitArguments& args, std::vector<eosda
   if (!excludedRows(file, args, table, request, err)) return kUsageFault;
   eosdata::FitRecord record;
   eosdata::RequestError requestError;
-  if (!eosdata::fitTable(table, request, record, requestError)) {
+  bool fitted = false;
+  if (!fittedWithin(file, table, request, record, requestError, fitted, err)) return kDataFault;
+  if (!fitted) {
     err << file << ": " << requestError.message << "\n";
     return requestError.fault == eosdata::RequestFault::ImpliedParameter ? kUsageFault : kDataFault;
   }
@@ -101,15 +119,23 @@ int runFitCommand(const FitArguments& args, std::ostream& out, std::ostream& err
   int status = 0;
   for (const std::string& file : args.files) status = std::max(status, fitFile(file, args, records, err));
   if (records.empty()) return status;
-  // One FILE gives one json object; several, an array (also when some of
-  // them could not be fitted).
-  const std::string text = args.format == OutputFormat::Json && args.files.size() > 1
-                               ? eosdata::fitJsonArray(records)
-                               : formatted(records, args.format);
-  if (!written(args.output.empty() ? "-" : args.output, text, out, err)) status = std::max(status, kDataFault);
-  if (!args.residuals.empty() &&
-      !written(args.residuals, residualsCsv(records, args.files.size() > 1), out, err))
-    status = std::max(status, kDataFault);
+  try {
+    // One FILE gives one json object; several, an array (also when some of
+    // them could not be fitted).
+    const std::string text = args.format == OutputFormat::Json && args.files.size() > 1
+                                 ? eosdata::fitJsonArray(records)
+                                 : formatted(records, args.format);
+    if (!written(args.output.empty() ? "-" : args.output, text, out, err)) status = std::max(status, kDataFault);
+    if (!args.residuals.empty() &&
+        !written(args.residuals, residualsCsv(records, args.files.size() > 1), out, err))
+      status = std::max(status, kDataFault);
+  } catch (const std::bad_alloc&) {
+    std::size_t rows = 0;
+    for (const eosdata::FitRecord& r : records) rows += r.points.size();
+    records.clear();
+    err << "talvor fit: not enough memory to write the results of " << rows << " rows\n";
+    return std::max(status, kDataFault);
+  }
   return status;
 }
 

@@ -55,6 +55,7 @@ bool appendRange(std::string_view item, std::vector<double>& values, std::string
   }
   const int a = decimalsOf(parts[0]), b = decimalsOf(parts[2]);
   const int decimals = a < 0 || b < 0 ? -1 : std::max(a, b);
+  values.reserve(values.size() + static_cast<std::size_t>(steps) + 1);
   for (double i = 0.0; i <= steps; i += 1.0) values.push_back(roundedTo(start + i * step, decimals));
   return true;
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -33,9 +34,11 @@ inline void writeText(const fs::path& path, const std::string& text) {
 }
 
 // The program built beside the tests, run in `folder` with `args`; its
-// standard output goes to `outPath` instead when one is given.
+// standard output goes to `outPath` instead when one is given. `inChild`
+// runs in the child just before the program starts (to set its limits).
 inline ProgramRun runTalvor(const fs::path& folder, const std::vector<std::string>& args,
-                            const std::string& input = "", const fs::path& outPath = {}) {
+                            const std::string& input = "", const fs::path& outPath = {},
+                            const std::function<void()>& inChild = {}) {
   const fs::path in = folder / ".stdin", err = folder / ".stderr";
   const fs::path out = outPath.empty() ? folder / ".stdout" : outPath;
   writeText(in, input);
@@ -46,6 +49,7 @@ inline ProgramRun runTalvor(const fs::path& folder, const std::vector<std::strin
               e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (i < 0 || o < 0 || e < 0) _exit(126);
     dup2(i, 0), dup2(o, 1), dup2(e, 2);
+    if (inChild) inChild();
     std::vector<char*> argv{const_cast<char*>(TALVOR_PROGRAM)};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

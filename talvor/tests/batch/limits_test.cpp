@@ -1,0 +1,89 @@
+// talvor fit and eval under the limits of the operating system: a file-size
+// limit and an address-space limit each end in a message and status 1,
+// where the signal or an uncaught exception ended the process.
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "program_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using talvor::testing_support::fileText;
+using talvor::testing_support::runTalvor;
+using talvor::testing_support::ScratchFolder;
+using talvor::testing_support::writeText;
+
+const char* const kData = "P,V\n0,46.56\n4.76,45.82\n7.51,45.46\n10.7,45.03\n13.55,44.64\n";
+
+std::set<std::string> filesIn(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+// The limit set in the child, with SIGXFSZ as the system starts programs:
+// the program must ignore it itself.
+std::function<void()> limited(int resource, rlim_t bytes) {
+  return [=] {
+    std::signal(SIGXFSZ, SIG_DFL);
+    const rlimit limit{bytes, bytes};
+    setrlimit(resource, &limit);
+  };
+}
+
+// SIGXFSZ killed talvor mid-write and left its temporary file behind.
+TEST(Limits, FileSizeLimitIsAWriteError) {
+  ScratchFolder folder;
+  writeText(folder / "a.csv", kData);
+  writeText(folder / "fit.json", "old\n");
+  const auto fit = runTalvor(folder.path(), {"fit", "a.csv", "--format", "json", "-o", "fit.json"}, "", {},
+                             limited(RLIMIT_FSIZE, 300));
+  EXPECT_EQ(fit.status, 1);
+  EXPECT_EQ(fit.err, "talvor fit: cannot write fit.json: File too large\n");
+  const auto eval = runTalvor(folder.path(), {"eval", "--eos", "bm2", "--param", "Vo=46.5,Ko=300", "--pressure",
+                                              "0:100:1", "-o", "eval.csv"},
+                              "", {}, limited(RLIMIT_FSIZE, 300));
+  EXPECT_EQ(eval.status, 1);
+  EXPECT_EQ(eval.err, "talvor eval: cannot write eval.csv: File too large\n");
+  EXPECT_EQ(fileText(folder / "fit.json"), "old\n");
+  EXPECT_EQ(filesIn(folder.path()), (std::set<std::string>{"a.csv", "fit.json"}));
+}
+
+// std::bad_alloc ended the process (SIGABRT) where the manual promises
+// status 1 with a message.
+TEST(Limits, MemoryExhaustionIsSaid) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#endif
+  ScratchFolder folder;
+  {
+    std::string rows = "P,V\n";
+    for (int i = 0; i < 4'000'000; ++i) rows += "1,46.5\n";
+    writeText(folder / "big.csv", rows);
+    writeText(folder / "big.json", "{\"file\": \"" + std::string(200'000'000, 'x') + "\"}");
+  }
+  constexpr rlim_t kAddressSpace = 160u << 20;
+  const auto read = runTalvor(folder.path(), {"fit", "big.csv"}, "", {}, limited(RLIMIT_AS, kAddressSpace));
+  EXPECT_EQ(read.status, 1);
+  EXPECT_EQ(read.err.substr(0, 34), "big.csv: not enough memory to read") << read.err;
+  const auto json = runTalvor(folder.path(), {"eval", "--model", "big.json", "--pressure", "1"}, "", {},
+                              limited(RLIMIT_AS, kAddressSpace));
+  EXPECT_EQ(json.status, 1);
+  EXPECT_EQ(json.err.substr(0, 35), "big.json: not enough memory to read") << json.err;
+  const auto eval = runTalvor(folder.path(), {"eval", "--eos", "bm2", "--param", "Vo=46.5,Ko=300", "--pressure",
+                                              "0:9999998:1"},
+                              "", {}, limited(RLIMIT_AS, kAddressSpace));
+  EXPECT_EQ(eval.status, 1);
+  EXPECT_EQ(eval.err, "talvor eval: not enough memory for 9999999 values\n");
+  EXPECT_EQ(eval.out, "");
+}
+
+}  // namespace
