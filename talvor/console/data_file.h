@@ -8,7 +8,9 @@
 
 namespace talvor {
 
-enum class DataFileStatus { Read, TooManyLines, UnreadableLine };
+// ReadFailed: the file could not be read to its end (a read error, or a line
+// without end such as /dev/zero gives).
+enum class DataFileStatus { Read, TooManyLines, UnreadableLine, ReadFailed };
 
 struct DataFileContents {
   DataFileStatus status = DataFileStatus::Read;
