@@ -87,12 +87,14 @@ std::vector<Line> contentLines(std::string_view text) {
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   std::vector<Line> lines;
   int number = 0;
+  // Lines end at LF, CR LF, or a CR alone (old Mac exports).
   while (!text.empty()) {
-    const std::size_t end = text.find('\n');
+    const std::size_t end = text.find_first_of("\r\n");
     std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+    if (end != std::string_view::npos && text[end] == '\r' && next < text.size() && text[next] == '\n') ++next;
+    text.remove_prefix(next);
     ++number;
-    if (line.ends_with('\r')) line.remove_suffix(1);
     if (!carriesNothing(line)) lines.push_back({line, number});
   }
   return lines;

@@ -96,6 +96,10 @@ enum class FitStatus {
   // The spans of FitData differ in length (a sigma span that is not empty
   // must have the length of P and V); nothing was computed.
   InvalidData,
+  // The fitted values left the EoS's domain (Vo or Ko not above 0) or became
+  // NaN or infinite: no result. The engine never returns it; the fit of a
+  // data table (eosdata::fitTable) sets it after the engine.
+  Diverged,
 };
 
 // Which sigma could not give a weight.
