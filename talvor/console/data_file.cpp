@@ -22,7 +22,8 @@ void readDataFile(std::istream& in, DataFileContents& contents) {
     if (got == layout::LineRead::End) return;
     if (got != layout::LineRead::Line) {
       contents = DataFileContents{};
-      contents.status = DataFileStatus::ReadFailed;
+      contents.status = got == layout::LineRead::TooLong ? DataFileStatus::EndlessLine : DataFileStatus::ReadFailed;
+      contents.badLine = i + 1;
       return;
     }
     if (i == kMaxData) {

@@ -8,9 +8,9 @@
 
 namespace talvor {
 
-// ReadFailed: the file could not be read to its end (a read error, or a line
-// without end such as /dev/zero gives).
-enum class DataFileStatus { Read, TooManyLines, UnreadableLine, ReadFailed };
+// EndlessLine: a line longer than layout::kLongestReadLine (/dev/zero), at
+// badLine; ReadFailed: a read error.
+enum class DataFileStatus { Read, TooManyLines, UnreadableLine, EndlessLine, ReadFailed };
 
 struct DataFileContents {
   DataFileStatus status = DataFileStatus::Read;

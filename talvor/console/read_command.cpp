@@ -107,8 +107,13 @@ bool readNamedFile(Workspace& ws, DataFileContents& contents, std::string& typed
     std::ifstream file;
     if (!openDataFile(ws, file, typed)) return false;
     readDataFile(file, contents);
-    if (contents.status != DataFileStatus::ReadFailed) return true;
-    say(ws, "(/,A11,'ERROR READING FILE ',A30,/,11X,'TRY AGAIN OR TYPE \"EXIT\"')", {kTag, shownName(typed)});
+    if (contents.status == DataFileStatus::EndlessLine) {
+      reportFileError(ws, contents);
+    } else if (contents.status == DataFileStatus::ReadFailed) {
+      say(ws, "(/,A11,'ERROR READING FILE ',A30,/,11X,'TRY AGAIN OR TYPE \"EXIT\"')", {kTag, shownName(typed)});
+    } else {
+      return true;
+    }
   }
 }
 
