@@ -12,6 +12,7 @@ const char* statusName(eoscore::FitStatus status) {
     case eoscore::FitStatus::NotPositiveDefinite: return "not positive definite";
     case eoscore::FitStatus::InvalidData: return "invalid data";
     case eoscore::FitStatus::Diverged: return "diverged";
+    case eoscore::FitStatus::Interrupted: return "interrupted";
   }
   return "?";
 }

@@ -112,6 +112,7 @@ bool fitTable(const DataTable& table, const FitRequest& q, FitRecord& record, Re
   refinedSlots(q, options.refine);
   options.weighting = weights.weighting;
   options.maxCycles = q.maxCycles;
+  options.interrupt = q.interrupt;
   if (!enoughRows(rows, options.refine, error)) return false;
   eoscore::EosModel start;
   if (!startingModel(q, linear, rows, start, error)) return false;

@@ -18,6 +18,7 @@
 #include "files.h"
 #include "fit_file.h"
 #include "fit_request.h"
+#include "interrupt.h"
 #include "model.h"
 
 namespace eoscore_python {
@@ -74,10 +75,13 @@ Fit runFit(const py::object& data, const py::object& P, const py::object& V, con
   Fit fit;
   eosdata::RequestError error;
   bool fitted = false;
+  SignalInterrupt interrupt;
+  request.interrupt = &interrupt;
   {
     py::gil_scoped_release unlocked;
     fitted = eosdata::fitTable(d.table, request, fit.record, error);
   }
+  interrupt.raiseIfInterrupted();
   if (!fitted) throw py::value_error(refusalNamingTheArgument(error, request));
   fit.strainPending = true;
   fit.record.file = d.file;

@@ -210,6 +210,7 @@ void writeFitOutcome(Workspace& ws, const FitResult& r) {
       return;
     case eoscore::FitStatus::InvalidData:
     case eoscore::FitStatus::Diverged:
+    case eoscore::FitStatus::Interrupted:
       return;
   }
 }
