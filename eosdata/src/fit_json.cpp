@@ -7,6 +7,7 @@
 
 #include "eosdata/names.h"
 #include "json_text.h"
+#include "json_tree.h"
 #include "whole_file.h"
 
 namespace eosdata {
@@ -355,7 +356,7 @@ namespace {
 bool parseFitJsonText(std::string_view text, FitRecord& record, std::string& error) {
   Json j;
   try {
-    j = Json::parse(text);
+    detail::parseJsonTree(text, j);
   } catch (const nlohmann::json::exception& e) {
     // Syntax errors, and numbers beyond the range of a double ("1e400").
     const std::string what = e.what();

@@ -69,6 +69,11 @@ TEST(Limits, MemoryExhaustionIsSaid) {
     for (int i = 0; i < 4'000'000; ++i) rows += "1,46.5\n";
     writeText(folder / "big.csv", rows);
     writeText(folder / "big.json", "{\"file\": \"" + std::string(200'000'000, 'x') + "\"}");
+    // A tree that outgrows the memory while it is built: its destruction
+    // took memory of its own, inside a destructor (std::terminate).
+    std::string objects = "[{\"a\": 0}";
+    for (int i = 0; i < 2'000'000; ++i) objects += ", {\"a\": 0, \"b\": 1}";
+    writeText(folder / "objects.json", objects + "]");
   }
   constexpr rlim_t kAddressSpace = 160u << 20;
   const auto read = runTalvor(folder.path(), {"fit", "big.csv"}, "", {}, limited(RLIMIT_AS, kAddressSpace));
@@ -78,6 +83,10 @@ TEST(Limits, MemoryExhaustionIsSaid) {
                               limited(RLIMIT_AS, kAddressSpace));
   EXPECT_EQ(json.status, 1);
   EXPECT_EQ(json.err.substr(0, 35), "big.json: not enough memory to read") << json.err;
+  const auto tree = runTalvor(folder.path(), {"eval", "--model", "objects.json", "--pressure", "1"}, "", {},
+                              limited(RLIMIT_AS, kAddressSpace));
+  EXPECT_EQ(tree.status, 1);
+  EXPECT_EQ(tree.err.substr(0, 39), "objects.json: not enough memory to read") << tree.err;
   const auto eval = runTalvor(folder.path(), {"eval", "--eos", "bm2", "--param", "Vo=46.5,Ko=300", "--pressure",
                                               "0:9999998:1"},
                               "", {}, limited(RLIMIT_AS, kAddressSpace));
