@@ -20,13 +20,8 @@ using talvor::testing_support::runTalvor;
 using talvor::testing_support::ScratchFolder;
 using talvor::testing_support::writeText;
 
-const char* const kData = "P,V\n0,46.56\n4.76,45.82\n7.51,45.46\n10.7,45.03\n13.55,44.64\n";
-
-std::set<std::string> filesIn(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
-}
+const char* const kData = talvor::testing_support::kFiveRows;
+using talvor::testing_support::filesIn;
 
 TEST(OutputFiles, AnOutputFileIsKeptWhenNothingCanBeFitted) {
   ScratchFolder folder;

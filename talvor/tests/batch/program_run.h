@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,6 +33,16 @@ inline std::string fileText(const fs::path& path) {
 inline void writeText(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
+
+// The names in a folder, to show that nothing else was left there.
+inline std::set<std::string> filesIn(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+// Five rows of the stishovite data: a table that fits at once.
+inline const char* const kFiveRows = "P,V\n0,46.56\n4.76,45.82\n7.51,45.46\n10.7,45.03\n13.55,44.64\n";
 
 // The program built beside the tests, run in `folder` with `args`; its
 // standard output goes to `outPath` instead when one is given. `inChild`
