@@ -52,6 +52,19 @@ TEST(Limits, FileSizeLimitIsAWriteError) {
   EXPECT_EQ(filesIn(folder.path()), (std::set<std::string>{"a.csv", "fit.json"}));
 }
 
+// The console's PVCAL, killed by SIGXFSZ, left a table cut inside a row:
+// now its write fails, it says so and removes the partial table, and the
+// session goes on to its end.
+TEST(Limits, FileSizeLimitInTheConsoleRemovesThePartialTable) {
+  ScratchFolder folder;
+  const auto run = runTalvor(folder.path(), {}, "input\n0\n1\n100\n160\n4\nn\npvcal\n\nlong.txt\n1000,1\nexit\n", {},
+                             limited(RLIMIT_FSIZE, 4096));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("ERROR WRITING FILE long.txt"), std::string::npos);
+  EXPECT_NE(run.out.find("NO TABLE WRITTEN"), std::string::npos);
+  EXPECT_EQ(filesIn(folder.path()), std::set<std::string>{});
+}
+
 // std::bad_alloc ended the process (SIGABRT) where the manual promises
 // status 1 with a message.
 TEST(Limits, MemoryExhaustionIsSaid) {
