@@ -358,7 +358,8 @@ void bindFit(py::module_& module) {
       .def_property_readonly("bic", [](const Fit& f) { return f.record.bic; }, "BIC = N ln(WSS/N) + k ln N.")
       .def_property_readonly("cycles", [](const Fit& f) { return f.record.cycles; }, "The refinement cycles run.")
       .def_property_readonly("status", [](const Fit& f) { return std::string(eosdata::statusName(f.record.status)); },
-                             "'converged', 'cycle limit', 'weight failed' or 'not positive definite'.")
+                             "'converged', 'cycle limit', 'weight failed', 'not positive definite' or 'diverged' (the values\n"
+                             "left the EoS's domain: Vo or Ko not above 0, or not finite).")
       .def_property_readonly("converged", [](const Fit& f) { return f.record.status == eoscore::FitStatus::Converged; },
                              "True when the fit converged.")
       .def_property_readonly("rescaled", [](const Fit& f) { return f.record.rescaled; },
