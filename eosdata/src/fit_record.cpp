@@ -11,6 +11,8 @@ const char* statusName(eoscore::FitStatus status) {
     case eoscore::FitStatus::ZeroDiagonal:
     case eoscore::FitStatus::NotPositiveDefinite: return "not positive definite";
     case eoscore::FitStatus::InvalidData: return "invalid data";
+    case eoscore::FitStatus::Diverged: return "diverged";
+    case eoscore::FitStatus::Interrupted: return "interrupted";
   }
   return "?";
 }
@@ -18,7 +20,8 @@ const char* statusName(eoscore::FitStatus status) {
 bool parseStatusName(std::string_view name, eoscore::FitStatus& status) {
   constexpr eoscore::FitStatus all[] = {eoscore::FitStatus::Converged, eoscore::FitStatus::CycleLimit,
                                         eoscore::FitStatus::WeightFailed,
-                                        eoscore::FitStatus::NotPositiveDefinite, eoscore::FitStatus::InvalidData};
+                                        eoscore::FitStatus::NotPositiveDefinite, eoscore::FitStatus::InvalidData,
+                                        eoscore::FitStatus::Diverged};
   for (eoscore::FitStatus s : all) {
     if (name == statusName(s)) {
       status = s;

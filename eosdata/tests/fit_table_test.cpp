@@ -185,3 +185,24 @@ TEST(FitTable, StrainColumnsFilledLaterAreTheFitsOwn) {
     }
   }
 }
+
+namespace {
+
+// Every P = 1 fitted to NaN with "cycle limit", or to Ko = -0.36 with
+// "converged": a fit whose values leave the EoS's domain is "diverged",
+// whatever the engine said.
+TEST(FitTable, ValuesOutsideTheDomainAreDiverged) {
+  const eosdata::DataTable t =
+      tableOf("P,V,sigV\n1,46.56,0.02\n1,45.82,0.02\n1,45.46,0.01\n1,45.03,0.02\n1,44.64,0.01\n1,44.51,0.02\n");
+  eosdata::FitRequest q;
+  eosdata::FitRecord r;
+  eosdata::RequestError e;
+  ASSERT_TRUE(eosdata::fitTable(t, q, r, e)) << e.message;
+  EXPECT_EQ(r.status, eoscore::FitStatus::Diverged) << "Vo " << r.model.Vo << " Ko " << r.model.Ko;
+  EXPECT_STREQ(eosdata::statusName(r.status), "diverged");
+  eoscore::FitStatus read;
+  ASSERT_TRUE(eosdata::parseStatusName("diverged", read));
+  EXPECT_EQ(read, eoscore::FitStatus::Diverged);
+}
+
+}  // namespace

@@ -18,6 +18,7 @@
 #include "files.h"
 #include "fit_file.h"
 #include "fit_request.h"
+#include "interrupt.h"
 #include "model.h"
 
 namespace eoscore_python {
@@ -74,10 +75,13 @@ Fit runFit(const py::object& data, const py::object& P, const py::object& V, con
   Fit fit;
   eosdata::RequestError error;
   bool fitted = false;
+  SignalInterrupt interrupt;
+  request.interrupt = &interrupt;
   {
     py::gil_scoped_release unlocked;
     fitted = eosdata::fitTable(d.table, request, fit.record, error);
   }
+  interrupt.raiseIfInterrupted();
   if (!fitted) throw py::value_error(refusalNamingTheArgument(error, request));
   fit.strainPending = true;
   fit.record.file = d.file;
@@ -354,7 +358,8 @@ void bindFit(py::module_& module) {
       .def_property_readonly("bic", [](const Fit& f) { return f.record.bic; }, "BIC = N ln(WSS/N) + k ln N.")
       .def_property_readonly("cycles", [](const Fit& f) { return f.record.cycles; }, "The refinement cycles run.")
       .def_property_readonly("status", [](const Fit& f) { return std::string(eosdata::statusName(f.record.status)); },
-                             "'converged', 'cycle limit', 'weight failed' or 'not positive definite'.")
+                             "'converged', 'cycle limit', 'weight failed', 'not positive definite' or 'diverged' (the values\n"
+                             "left the EoS's domain: Vo or Ko not above 0, or not finite).")
       .def_property_readonly("converged", [](const Fit& f) { return f.record.status == eoscore::FitStatus::Converged; },
                              "True when the fit converged.")
       .def_property_readonly("rescaled", [](const Fit& f) { return f.record.rescaled; },

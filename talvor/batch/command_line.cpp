@@ -101,11 +101,12 @@ bool readParameters(std::string_view option, const std::vector<std::string>& typ
   return true;
 }
 
-bool readFitOptions(const TypedFit& t, eosdata::FitRequest& r, OutputFormat& format, std::string& error) {
+bool readFitOptions(const TypedFit& t, FitArguments& f, std::string& error) {
+  eosdata::FitRequest& r = f.request;
   if (!readEos(t.eos, r.eos, error) || !readWeights(t.weights, r.weights, error) ||
-      !readFormat(t.format, format, error))
+      !readFormat(t.format, f.format, error))
     return false;
-  if (!t.exclude.empty() && !parseRowList(t.exclude, r.excluded, error)) {
+  if (!t.exclude.empty() && !parseRowList(t.exclude, f.exclude, error)) {
     error = "--exclude: " + error;
     return false;
   }
@@ -128,7 +129,7 @@ bool finishFit(CommandLine& cl, const TypedFit& t) {
   FitArguments& f = cl.fit;
   if (t.files.empty()) return usageError(cl, kFitUsage, "talvor fit: no FILE given");
   std::string error;
-  if (!readFitOptions(t, f.request, f.format, error)) return usageError(cl, kFitUsage, "talvor fit: " + error);
+  if (!readFitOptions(t, f, error)) return usageError(cl, kFitUsage, "talvor fit: " + error);
   if (t.pressureFrom.empty() != t.standardColumn.empty())
     return usageError(cl, kFitUsage, "talvor fit: --pressure-from ID and --standard-column NAME go together");
   f.pressureFrom = t.pressureFrom;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <new>
 #include <ostream>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include <eoscore/uncertainty.h>
 #include <eosdata/fit_json.h>
 
+#include "model_checks.h"
 #include "output_file.h"
 
 namespace talvor::batch {
@@ -30,18 +32,32 @@ struct EvalModel {
 // One output row: P, V (or a), K, Kp, f, F, then the three sigmas.
 using Row = std::vector<double>;
 
-bool loadModel(const EvalArguments& args, EvalModel& m, std::ostream& err) {
+// The model to evaluate; the exit status when there is none (1 for a
+// model file, 2 for the arguments).
+int loadModel(const EvalArguments& args, EvalModel& m, std::ostream& err) {
   if (args.model.empty()) {
     const double vo = args.cellEdgeValue ? args.param[0] * (args.param[0] * args.param[0]) : args.param[0];
     m.model = {args.eos.type, args.eos.order, args.linear ? 1 : 0, vo, args.param[1], args.param[2], args.param[3]};
     eoscore::applyImpliedValues(m.model);
-    return true;
+    const std::string fault = modelFault(m.model);
+    if (fault.empty()) return 0;
+    err << "talvor eval: --param: " << fault << "\n";
+    return 2;
   }
   eosdata::FitRecord record;
   std::string error;
   if (!eosdata::readFitJsonFile(args.model, record, error)) {
     err << error << "\n";
-    return false;
+    return 1;
+  }
+  if (const std::string fault = modelFault(record.model); !fault.empty()) {
+    err << args.model << ": " << fault << "\n";
+    return 1;
+  }
+  if (!positiveSemiDefinite(record.volumeCovariance)) {
+    err << args.model << ": the covariance is not positive semi-definite (a variance below 0, or a correlation "
+        << "beyond 1): it gives no sigmas\n";
+    return 1;
   }
   if (record.status != eoscore::FitStatus::Converged)
     err << args.model << ": note: the fit of this model did not converge (" << eosdata::statusName(record.status)
@@ -49,7 +65,7 @@ bool loadModel(const EvalArguments& args, EvalModel& m, std::ostream& err) {
   m.model = record.model;
   m.covariance = record.volumeCovariance;
   m.hasCovariance = record.volumeCovariance.count > 0;
-  return true;
+  return 0;
 }
 
 void addStrain(const eoscore::EosModel& m, double V, Row& row) {
@@ -147,15 +163,25 @@ std::string textTable(const std::vector<std::string>& names, const std::vector<R
 }  // namespace
 
 int runEvalCommand(const EvalArguments& args, std::ostream& out, std::ostream& err) {
+  if (const std::string message = outputOverInput("-o", args.output, {args.model}, "model file"); !message.empty()) {
+    err << "talvor eval: " << message << "\n";
+    return 2;
+  }
   EvalModel e;
-  if (!loadModel(args, e, err)) return 1;
-  std::vector<Row> rows;
-  rows.reserve(args.values.size());
-  for (double v : args.values) rows.push_back(args.atPressure ? atPressure(e, v) : atVolume(e, v));
-  const std::vector<std::string> names = columnNames(args, e);
-  const std::string text = args.format == OutputFormat::Json  ? jsonTable(names, rows)
-                           : args.format == OutputFormat::Text ? textTable(names, rows, args.atPressure)
-                                                               : csvTable(names, rows);
+  if (const int status = loadModel(args, e, err); status != 0) return status;
+  std::string text;
+  try {
+    std::vector<Row> rows;
+    rows.reserve(args.values.size());
+    for (double v : args.values) rows.push_back(args.atPressure ? atPressure(e, v) : atVolume(e, v));
+    const std::vector<std::string> names = columnNames(args, e);
+    text = args.format == OutputFormat::Json   ? jsonTable(names, rows)
+           : args.format == OutputFormat::Text ? textTable(names, rows, args.atPressure)
+                                               : csvTable(names, rows);
+  } catch (const std::bad_alloc&) {
+    err << "talvor eval: not enough memory for " << args.values.size() << " values\n";
+    return 1;
+  }
   std::string why;
   if (writeWhole(args.output.empty() ? "-" : args.output, text, out, why)) return 0;
   err << "talvor eval: cannot write " << args.output << ": " << why << "\n";

@@ -45,6 +45,9 @@ struct FitRequest {
   // that fills them with fillStrainColumns when it needs them (they cost
   // about a sixth of a 100-point fit).
   bool strainColumns = true;
+  // Asked between blocks of work whether to stop (the record's status is
+  // then Interrupted); none: the fit runs to its end.
+  eoscore::FitInterrupt* interrupt = nullptr;
 };
 
 // Why a request cannot be fitted.

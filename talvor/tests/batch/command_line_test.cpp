@@ -25,7 +25,7 @@ TEST(CommandLine, FilesStayFilesAfterRepeatedOptions) {
   EXPECT_TRUE(r.fixed[0] && !r.started[0] && r.started[1] && r.started[2]);
   EXPECT_EQ(r.fixValue[0], 46.5);
   EXPECT_EQ(r.startValue[1], 300);
-  EXPECT_EQ(r.excluded, (std::vector<int>{0, 2, 3}));
+  EXPECT_EQ(cl.fit.exclude, (std::vector<talvor::batch::RowRange>{{1, 1}, {3, 4}}));
   EXPECT_EQ(r.weights, eosdata::WeightRequest::Both);
   EXPECT_EQ(cl.fit.format, talvor::batch::OutputFormat::Json);
   EXPECT_FALSE(r.linear);
