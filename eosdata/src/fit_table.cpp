@@ -125,24 +125,6 @@ bool fitTable(const DataTable& table, const FitRequest& q, FitRecord& record, Re
   return true;
 }
 
-bool parseWeightRequest(std::string_view text, WeightRequest& weights) {
-  constexpr struct {
-    std::string_view name;
-    WeightRequest request;
-  } kNames[] = {{"auto", WeightRequest::Auto},
-                {"unit", WeightRequest::Unit},
-                {"p", WeightRequest::SigmaP},
-                {"v", WeightRequest::SigmaV},
-                {"both", WeightRequest::Both}};
-  for (const auto& n : kNames) {
-    if (text == n.name) {
-      weights = n.request;
-      return true;
-    }
-  }
-  return false;
-}
-
 std::string rowList(const std::vector<int>& rows) {
   std::string out;
   for (std::size_t i = 0; i < rows.size();) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,8 @@
 #include "eosdata/fit_json.h"
 #include "eosdata/fit_table.h"
 #include "eosdata/names.h"
-#include "eoscore/uncertainty.h"
+#include "eoscore/model_conversion.h"
+#include "eoscore/propagation.h"
 #include "files.h"
 #include "fit_file.h"
 #include "fit_request.h"
@@ -29,7 +31,8 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 Model fittedModel(const eosdata::FitRecord& r) {
   Model m;
-  m.eos = r.model;
+  m.iso = eoscore::isothermOf(r.model);
+  eos::applyImpliedValues(m.iso);  // they follow from the others, whatever a file holds
   if (r.model.linear) m.ao = r.parameters[0].value;
   return m;
 }
@@ -147,12 +150,13 @@ py::dict& points(Fit& fit) {
 py::object volumeAt(const Fit& fit, py::handle P, bool sigma) {
   const eosdata::FitRecord& r = fit.record;
   return mapUncertain(P, "P", sigma, [&](double p, double& value, double& s) {
-    eoscore::StateAtPressure state;
-    if (!eoscore::stateAtPressure(r.model, r.volumeCovariance, p, state)) {
+    const std::optional<eos::StateAtPressure> state =
+        eos::stateAtPressure(eoscore::isothermOf(r.model), eoscore::covarianceOf(r.volumeCovariance), p);
+    if (!state) {
       value = s = kNaN;
       return;
     }
-    const eoscore::Uncertain& v = r.model.linear ? state.a : state.V;
+    const eos::Uncertain& v = r.model.linear ? state->a : state->V;
     value = v.value;
     s = v.sigma;
   });
@@ -161,13 +165,14 @@ py::object volumeAt(const Fit& fit, py::handle P, bool sigma) {
 py::object bulkModulusAtPressure(const Fit& fit, py::handle P, bool sigma) {
   const eosdata::FitRecord& r = fit.record;
   return mapUncertain(P, "P", sigma, [&](double p, double& value, double& s) {
-    eoscore::StateAtPressure state;
-    if (!eoscore::stateAtPressure(r.model, r.volumeCovariance, p, state)) {
+    const std::optional<eos::StateAtPressure> state =
+        eos::stateAtPressure(eoscore::isothermOf(r.model), eoscore::covarianceOf(r.volumeCovariance), p);
+    if (!state) {
       value = s = kNaN;
       return;
     }
-    value = state.K.value;
-    s = state.K.sigma;
+    value = state->K.value;
+    s = state->K.sigma;
   });
 }
 
@@ -175,7 +180,7 @@ py::object pressureAt(const Fit& fit, py::handle V, bool sigma) {
   const eosdata::FitRecord& r = fit.record;
   const Model m = fittedModel(r);
   return mapUncertain(V, "V", sigma, [&](double v, double& value, double& s) {
-    const eoscore::StateAtVolume state = eoscore::stateAtVolume(r.model, r.volumeCovariance, volumeLike(m, v));
+    const eos::StateAtVolume state = eos::stateAtVolume(m.iso, eoscore::covarianceOf(r.volumeCovariance), volumeLike(m, v));
     value = state.P.value;
     s = state.P.sigma;
   });
@@ -202,18 +207,21 @@ py::tuple ellipse(const Fit& fit, const std::string& x, const std::string& y, do
   if (slotX == slotY) throw py::value_error("x, y: two different parameters are needed");
   if (!(level > 0.0 && level < 1.0)) throw py::value_error("level must lie between 0 and 1");
   if (n < 3) throw py::value_error("n must be at least 3");
-  eoscore::ParameterCovariance c;
-  c.count = static_cast<int>(r.covariance.names.size());
-  for (int i = 0; i < c.count; ++i) {
+  eos::Covariance c;
+  const std::size_t count = r.covariance.names.size();
+  for (std::size_t i = 0; i < count; ++i) {
     bool edge = false;
-    c.slots[i] = eosdata::parameterSlot(r.covariance.names[i], edge);
-    for (int j = 0; j < c.count; ++j) c.matrix[i][j] = r.covariance.values[i][j];
+    const auto si = static_cast<eos::Param>(eosdata::parameterSlot(r.covariance.names[i], edge));
+    c.refined.set(si);
+    for (std::size_t j = 0; j < count; ++j) {
+      c(si, static_cast<eos::Param>(eosdata::parameterSlot(r.covariance.names[j], edge))) = r.covariance.values[i][j];
+    }
   }
-  eoscore::EosModel centre = r.model;
-  centre.Vo = r.parameters[0].value;  // ao in a linear fit
+  eos::Isotherm centre = eoscore::isothermOf(r.model);
+  centre.p.Vo = r.parameters[0].value;  // ao in a linear fit
   py::array_t<double> ex(n), ey(n);
-  if (!eoscore::confidenceEllipse(centre, c, slotX, slotY, level, std::span<double>(ex.mutable_data(), n),
-                                  std::span<double>(ey.mutable_data(), n))) {
+  if (!eos::confidenceEllipse(centre, c, static_cast<eos::Param>(slotX), static_cast<eos::Param>(slotY), level,
+                              std::span<double>(ex.mutable_data(), n), std::span<double>(ey.mutable_data(), n))) {
     throw py::value_error("ellipse: the covariance of " + x + " and " + y + " is not positive definite");
   }
   return py::make_tuple(ex, ey);
