@@ -92,6 +92,7 @@ Json headJson(const FitRecord& r) {
   j["n"] = fittedRows(r);
   j["ignored_columns"] = r.ignoredColumns;
   j["note"] = r.note.empty() ? Json(nullptr) : Json(r.note);
+  j["V_read_as_cell_edges"] = r.volumeColumnAsEdges;
   return j;
 }
 
@@ -321,6 +322,8 @@ bool readPoint(JsonReader& r, const Json& j, PointRecord& p) {
 
 bool readExtras(JsonReader& r, const Json& j, FitRecord& rec) {
   if (!r.optionalText(j, "file", rec.file) || !r.optionalText(j, "note", rec.note)) return false;
+  const auto edges = j.find("V_read_as_cell_edges");
+  if (edges != j.end() && !r.boolean(j, "V_read_as_cell_edges", rec.volumeColumnAsEdges)) return false;
   const auto ignored = j.find("ignored_columns");
   if (ignored == j.end()) return true;
   if (!ignored->is_array()) return r.fail("\"ignored_columns\" is not a list");

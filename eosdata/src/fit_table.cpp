@@ -10,6 +10,7 @@
 #include <eoscore/uncertainty.h>
 
 #include "fit_rows.h"
+#include "starting_values.h"
 
 namespace eosdata {
 namespace {
@@ -25,9 +26,6 @@ bool refuse(RequestError& error, RequestFault fault, std::string message) {
 }
 
 bool checkRequest(const DataTable& table, const FitRequest& q, bool linear, RequestError& error) {
-  if (linear && table.volume)
-    return refuse(error, RequestFault::VolumeColumnLinear,
-                  "the file names volumes (V); a linear fit needs cell edges (a column named a)");
   for (int row : q.excluded) {
     if (row < 0 || static_cast<std::size_t>(row) >= table.rows())
       return refuse(error, RequestFault::ExcludedRowOutOfRange,
@@ -62,20 +60,8 @@ bool enoughRows(const FitRows& rows, const int refine[4], RequestError& error) {
   return refuse(error, RequestFault::TooFewPoints, message);
 }
 
-// The estimate from the data, then the values the request gives; implied
-// values applied. Slot 0 values given as cell edges are cubed.
-bool startingModel(const FitRequest& q, bool linear, const FitRows& rows, eoscore::EosModel& m,
-                   RequestError& error) {
-  m = eoscore::EosModel{q.eos.type, q.eos.order, linear ? 1 : 0, kNaN, kNaN, kNaN, 0.0};
-  bool complete = true;
-  for (int k = 0; k < parameterCount(q.eos.type); ++k) {
-    if (!parameterImplied(q.eos, k) && !q.fixed[k] && !q.started[k]) complete = false;
-  }
-  // A request that gives every free parameter needs no estimate (and the
-  // estimate costs more than the fit).
-  if (!complete && !eoscore::estimateStartingModel(q.eos.type, q.eos.order, rows.data(), m))
-    return refuse(error, RequestFault::NoStartingModel,
-                  "the data give no starting model (they need two distinct points): give start values");
+// The given values in the slots of m.
+void applyGivenValues(const FitRequest& q, eoscore::EosModel& m) {
   double* slots[4] = {&m.Vo, &m.Ko, &m.Kp, &m.Kpp};
   for (int k = 0; k < 4; ++k) {
     if (!q.fixed[k] && !q.started[k]) continue;
@@ -83,6 +69,32 @@ bool startingModel(const FitRequest& q, bool linear, const FitRows& rows, eoscor
     if (k == 0 && q.cellEdgeValues) v = v * (v * v);
     *slots[k] = v;
   }
+}
+
+// The estimate from the data, then the values the request gives; implied
+// values applied. Slot 0 values given as cell edges are cubed. Where the
+// data give no estimate, values given for some parameters are completed
+// with rough ones (detail::roughStartingValues).
+bool startingModel(const FitRequest& q, bool linear, const FitRows& rows, eoscore::EosModel& m,
+                   RequestError& error) {
+  m = eoscore::EosModel{q.eos.type, q.eos.order, linear ? 1 : 0, kNaN, kNaN, kNaN, 0.0};
+  bool complete = true, someGiven = false;
+  for (int k = 0; k < parameterCount(q.eos.type); ++k) {
+    if (!parameterImplied(q.eos, k) && !q.fixed[k] && !q.started[k]) complete = false;
+    if (q.fixed[k] || q.started[k]) someGiven = true;
+  }
+  // A request that gives every free parameter needs no estimate (and the
+  // estimate costs more than the fit).
+  if (!complete && !eoscore::estimateStartingModel(q.eos.type, q.eos.order, rows.data(), m)) {
+    const std::string lack = "the data give no starting model (" + detail::startingModelLack(rows.data(), q.eos.type) + ")";
+    if (!someGiven) return refuse(error, RequestFault::NoStartingModel, lack + ": give start values");
+    if (q.eos.order == 4 && !q.fixed[3] && !q.started[3]) m.Kpp = kNaN;
+    applyGivenValues(q, m);
+    if (!detail::roughStartingValues(rows.data(), m))
+      return refuse(error, RequestFault::NoStartingModel,
+                    lack + ": give a start value of Ko too");
+  }
+  applyGivenValues(q, m);
   m.linear = linear ? 1 : 0;
   eoscore::applyImpliedValues(m);
   return true;
@@ -109,6 +121,8 @@ bool fitTable(const DataTable& table, const FitRequest& q, FitRecord& record, Re
   const eoscore::FitResult result = eoscore::fitWithLeadingCycles(start, options, rows.data());
   record = detail::fitRecord(table, rows, q, weights.weighting, result);
   record.note = weights.note;
+  // A linear fit reads the volume column as cell edges, whatever its name.
+  record.volumeColumnAsEdges = linear && table.volume;
   return true;
 }
 

@@ -53,7 +53,6 @@ Data observations(const py::object& data, const py::object& P, const py::object&
 std::string refusalNamingTheArgument(const eosdata::RequestError& error, const eosdata::FitRequest& request) {
   using F = eosdata::RequestFault;
   const char* argument = error.fault == F::SigmaMissing         ? "weights"
-                         : error.fault == F::VolumeColumnLinear ? "linear"
                          : error.fault == F::ExcludedRowOutOfRange ? "exclude"
                                                                  : nullptr;
   if (error.fault == F::ImpliedParameter) {
@@ -251,6 +250,7 @@ std::string fitText(const Fit& fit) {
   out += "  chi2w " + significant(r.chi2w, 5) + ", " + std::to_string(r.dof) + " degrees of freedom, AIC " +
          significant(r.aic, 6) + ", BIC " + significant(r.bic, 6);
   if (!r.note.empty()) out += "\n  " + r.note;
+  for (const std::string& remark : eosdata::readingRemarks(r)) out += "\n  " + remark;
   return out;
 }
 

@@ -99,7 +99,7 @@ def test_fixed_and_started_parameters(stishovite, unit_fit):
     assert unit_fit.esd["Kpp"] > 0 and list(unit_fit.params) == ["Vo", "Ko", "Kp", "Kpp"]
 
 
-def test_cell_edges_fitted_by_a_linear_eos(stishovite, unit_fit):
+def test_cell_edges_fitted_by_a_linear_eos(stishovite, unit_fit, tmp_path):
     edges = np.cbrt(stishovite.V)
     r = eoscore.fit(P=stishovite.P, V=edges, weights="unit", linear=True)
     assert r.model.linear and r.names == ["ao", "Ko", "Kp"] and "Vo" not in r.params
@@ -110,8 +110,11 @@ def test_cell_edges_fitted_by_a_linear_eos(stishovite, unit_fit):
     # A start value of ao makes the fit linear, as in talvor fit.
     started = eoscore.fit(P=stishovite.P, V=edges, weights="unit", start={"ao": 3.6})
     assert started.model.linear and started.params == pytest.approx(r.params, rel=1e-9)
-    with pytest.raises(ValueError, match="^linear: the file names volumes"):
-        eoscore.fit(stishovite, fix={"ao": 3.6})
+    # linear=True reads a column named V as cell edges, and says so.
+    path = tmp_path / "edges.csv"
+    path.write_text("P,V\n" + "".join(f"{p!r},{a!r}\n" for p, a in zip(stishovite.P, edges)))
+    named_v = eoscore.fit(eoscore.read_data(str(path)), weights="unit", linear=True)
+    assert named_v.params == r.params and "column V read as cell edges" in str(named_v)
 
 
 def test_a_fit_that_does_not_converge_is_returned_with_its_status():

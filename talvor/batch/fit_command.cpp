@@ -40,6 +40,7 @@ int fitFile(const std::string& file, const eosdata::FitRequest& request, std::ve
   }
   record.file = file;
   record.ignoredColumns = table.ignoredColumns;
+  for (const std::string& remark : eosdata::readingRemarks(record)) err << file << ": " << remark << "\n";
   if (!record.note.empty()) err << file << ": " << record.note << "\n";
   const bool converged = record.status == eoscore::FitStatus::Converged;
   if (!converged) err << file << ": " << statusSentence(record) << "\n";

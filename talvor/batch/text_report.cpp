@@ -46,11 +46,7 @@ void appendHeading(std::string& out, const eosdata::FitRecord& r) {
   out += "; " + std::to_string(r.points.size()) + " data rows";
   if (excluded > 0) out += ", " + std::to_string(excluded) + " excluded";
   out += "\n";
-  if (!r.ignoredColumns.empty()) {
-    out += "columns not read:";
-    for (std::size_t i = 0; i < r.ignoredColumns.size(); ++i) out += (i ? ", " : " ") + r.ignoredColumns[i];
-    out += "\n";
-  }
+  for (const std::string& remark : eosdata::readingRemarks(r)) out += remark + "\n";
   out += std::string("weighting: ") + weightingTitle(r.weighting, linear) + "; ESDs " +
          (r.rescaled ? "rescaled by chi^2w" : "not rescaled") + "\n";
   if (!r.note.empty()) out += "note: " + r.note + "\n";

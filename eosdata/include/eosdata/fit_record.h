@@ -71,12 +71,19 @@ struct FitRecord {
   std::string file;                          // the data file, when the fit came from one
   std::vector<std::string> ignoredColumns;   // columns of the file not read
   std::string note;  // why the weighting is not the one asked for, naming the rows; or empty
+  bool volumeColumnAsEdges = false;  // a linear fit read the file's column named V as cell edges
 };
 
 // "converged", "cycle limit", "weight failed", "not positive definite" (also
 // for a normal matrix with a zero on its diagonal), "invalid data".
 const char* statusName(eoscore::FitStatus status);
 bool parseStatusName(std::string_view name, eoscore::FitStatus& status);
+
+// What the reading of the file left out or read otherwise than its names
+// say, one sentence each: "columns not read: run, T", "column V read as cell
+// edges". Reports show them, and programs say them on standard error
+// whatever their output.
+std::vector<std::string> readingRemarks(const FitRecord& record);
 
 // "unit", "p", "v", "both"; and back.
 const char* weightingName(eoscore::Weighting weighting);

@@ -29,7 +29,7 @@ bool parseWeightRequest(std::string_view text, WeightRequest& weights);
 
 struct FitRequest {
   EosKind eos;          // default bm3
-  bool linear = false;  // V holds cell edges (also when the table names them)
+  bool linear = false;  // the volume column holds cell edges, also when it is named V
   WeightRequest weights = WeightRequest::Auto;
   // Per slot (Vo, Ko, Kp, Kpp): held at fixValue, not refined; or refined
   // from startValue. Slot 0 values are volumes, or cell edges when
@@ -55,7 +55,6 @@ enum class RequestFault {
   SigmaMissing,        // the weighting needs a sigma the table lacks, on some rows or all
   TooFewPoints,        // fewer fitted rows than the refined parameters need
   NoStartingModel,     // the data give no starting model and the request does not complete one
-  VolumeColumnLinear,  // a linear fit of a table whose names say volumes
 };
 
 struct RequestError {
