@@ -85,6 +85,16 @@ std::string_view nameWithoutUnit(std::string_view name) {
   return before;
 }
 
+std::string_view unitOf(std::string_view name) {
+  const std::string_view bare = nameWithoutUnit(name);
+  name = trimmed(name);
+  if (bare.size() == name.size()) return {};
+  const std::size_t open = name.find_first_of("([", bare.size());
+  const std::size_t close = name.find_first_of(")]", open);
+  if (open == std::string_view::npos || close == std::string_view::npos) return {};
+  return trimmed(name.substr(open + 1, close - open - 1));
+}
+
 Column columnOf(std::string_view name) {
   name = trimmed(name);
   const std::size_t open = name.find_first_of("([");

@@ -183,16 +183,20 @@ bool checkNamedColumns(Reader& r, const Layout& layout, int line) {
 }
 
 bool namedLayout(Reader& r, const Line& names, Layout& layout, DataTable& table) {
-  for (std::string_view cell : nameCells(names.text, layout.separator)) {
+  const std::vector<std::string_view> cells = nameCells(names.text, layout.separator);
+  for (std::string_view cell : cells) {
     layout.columns.push_back(detail::columnOf(cell));
     layout.names.emplace_back(detail::nameWithoutUnit(cell));
   }
+  auto cell = [&](std::size_t i) { return cells[i]; };
   if (!checkNamedColumns(r, layout, names.number)) return false;
   for (std::size_t i = 0; i < layout.columns.size(); ++i) {
     const Column c = layout.columns[i];
     if (c == Column::Other) table.ignoredColumns.push_back(layout.names[i]);
     if (c == Column::A) table.cellEdge = true;
     if (c == Column::V) table.volume = true;
+    if (c == Column::P) table.pressureUnit = detail::unitOf(cell(i));
+    if (c == Column::V || c == Column::A) table.volumeUnit = detail::unitOf(cell(i));
   }
   table.named = true;
   return true;

@@ -96,12 +96,20 @@ Json headJson(const FitRecord& r) {
   return j;
 }
 
-Json pointJson(const PointRecord& p) {
+// The keys of a point's strain and normalised pressure and their sigmas:
+// f, sigf, F, sigF; eta, sigeta, lnH, siglnH for Vinet.
+struct StrainKeys {
+  std::string f, sigf, F, sigF;
+  explicit StrainKeys(int type)
+      : f(strainName(type)), sigf("sig" + f), F(normalisedPressureName(type)), sigF("sig" + F) {}
+};
+
+Json pointJson(const PointRecord& p, const StrainKeys& k) {
   return Json{{"row", p.row},          {"P", jsonNumber(p.P)},         {"V", jsonNumber(p.V)},
               {"sigP", jsonNumber(p.sigP)}, {"sigV", jsonNumber(p.sigV)}, {"Pcalc", jsonNumber(p.Pcalc)},
               {"residual", jsonNumber(p.residual)}, {"weight", jsonNumber(p.weight)},
-              {"f", jsonNumber(p.f)},  {"sigf", jsonNumber(p.sigf)},   {"F", jsonNumber(p.F)},
-              {"sigF", jsonNumber(p.sigF)}, {"excluded", p.excluded}};
+              {k.f, jsonNumber(p.f)},  {k.sigf, jsonNumber(p.sigf)},   {k.F, jsonNumber(p.F)},
+              {k.sigF, jsonNumber(p.sigF)}, {"excluded", p.excluded}};
 }
 
 void writeRecord(std::string& out, const FitRecord& r, int indent) {
@@ -112,10 +120,11 @@ void writeRecord(std::string& out, const FitRecord& r, int indent) {
   while (!head.empty() && (head.back() == ' ' || head.back() == '\n')) head.pop_back();
   out += head;
   out += ",\n" + pad + "  \"points\": [";
+  const StrainKeys keys(r.model.type);
   for (std::size_t i = 0; i < r.points.size(); ++i) {
     out += i == 0 ? "\n" : ",\n";
     out += pad + "    ";
-    detail::writeJson(out, pointJson(r.points[i]), indent + 4);
+    detail::writeJson(out, pointJson(r.points[i], keys), indent + 4);
   }
   out += r.points.empty() ? "]" : "\n" + pad + "  ]";
   out += "\n" + pad + "}";
@@ -312,12 +321,12 @@ bool readStatistics(JsonReader& r, const Json& j, FitRecord& rec) {
   return true;
 }
 
-bool readPoint(JsonReader& r, const Json& j, PointRecord& p) {
+bool readPoint(JsonReader& r, const Json& j, const StrainKeys& k, PointRecord& p) {
   return r.integer(j, "row", p.row) && r.number(j, "P", p.P) && r.number(j, "V", p.V) &&
          r.number(j, "sigP", p.sigP) && r.number(j, "sigV", p.sigV) && r.number(j, "Pcalc", p.Pcalc) &&
-         r.number(j, "residual", p.residual) && r.number(j, "weight", p.weight) && r.number(j, "f", p.f) &&
-         r.number(j, "sigf", p.sigf) && r.number(j, "F", p.F) && r.number(j, "sigF", p.sigF) &&
-         r.boolean(j, "excluded", p.excluded);
+         r.number(j, "residual", p.residual) && r.number(j, "weight", p.weight) &&
+         r.number(j, k.f.c_str(), p.f) && r.number(j, k.sigf.c_str(), p.sigf) && r.number(j, k.F.c_str(), p.F) &&
+         r.number(j, k.sigF.c_str(), p.sigF) && r.boolean(j, "excluded", p.excluded);
 }
 
 bool readExtras(JsonReader& r, const Json& j, FitRecord& rec) {
@@ -344,8 +353,9 @@ bool readRecord(JsonReader& r, const Json& j, FitRecord& rec) {
   if (points == nullptr) return false;
   if (!points->is_array()) return r.fail("\"points\" is not a list");
   rec.points.resize(points->size());
+  const StrainKeys keys(rec.model.type);
   for (std::size_t i = 0; i < points->size(); ++i) {
-    if (!readPoint(r, (*points)[i], rec.points[i])) return false;
+    if (!readPoint(r, (*points)[i], keys, rec.points[i])) return false;
   }
   return true;
 }

@@ -95,4 +95,8 @@ bool parameterImplied(EosKind kind, int slot) {
   return slot == 2 && kind.order == 2;
 }
 
+const char* strainName(int type) { return type == eoscore::kVinet ? "eta" : "f"; }
+
+const char* normalisedPressureName(int type) { return type == eoscore::kVinet ? "lnH" : "F"; }
+
 }  // namespace eosdata

@@ -82,6 +82,17 @@ TEST_P(DataFormat, Reads) {
   EXPECT_EQ(t.ignoredColumns, c.ignored);
 }
 
+TEST(Reader, UnitsFromTheNames) {
+  DataTable t;
+  ReadError e;
+  ASSERT_TRUE(eosdata::parseDataText("P (GPa) sig(P) V [A^3] sigV (A^3)\n1 0.1 2 0.2\n", "f", t, e)) << e.message;
+  EXPECT_EQ(t.pressureUnit, "GPa");
+  EXPECT_EQ(t.volumeUnit, "A^3");
+  ASSERT_TRUE(eosdata::parseDataText("P,a (\xC3\x85)\n1,2\n", "f", t, e)) << e.message;
+  EXPECT_EQ(t.pressureUnit, "");
+  EXPECT_EQ(t.volumeUnit, "\xC3\x85");
+}
+
 INSTANTIATE_TEST_SUITE_P(Reader, DataFormat, testing::ValuesIn(kFormats),
                          [](const auto& i) { return std::string(i.param.name); });
 

@@ -1,5 +1,6 @@
-"""python3 -m eoscore fit FILE [--eos TYPE] [-o FIGURE]: fit a data file and
-draw the fit, its F-f plot and the Ko-Kp confidence ellipses in one figure."""
+"""python3 -m eoscore fit FILE [options]: fit a data file as talvor fit does
+and draw the fit, its F-f plot and the Ko-Kp confidence ellipses in one
+figure, every axis labelled with its unit."""
 
 import argparse
 import sys
@@ -12,14 +13,73 @@ def _parser():
     fit = commands.add_parser(
         "fit", help="fit a data file and draw the figure",
         description="Fits an EoS to FILE (CSV, tab-, semicolon- or blank-separated, as talvor fit reads "
-                    "it) with the weighting its sigmas allow, prints the result and draws the data with "
-                    "the fitted curve and residuals, F against f and the Ko-Kp confidence ellipses.")
+                    "it) with the options of talvor fit, prints the result and draws the data with the "
+                    "fitted curve and residuals, F against f and the Ko-Kp confidence ellipses.")
     fit.add_argument("file", metavar="FILE", help="the data file")
     fit.add_argument("--eos", default="bm3", metavar="TYPE",
                      help="murnaghan, bm2, bm3, bm4, vinet, ns2, ns3 or ns4 (default bm3)")
+    fit.add_argument("--weights", default="auto", metavar="SCHEME", help="auto (default), unit, p, v or both")
+    fit.add_argument("--fix", action="append", default=[], metavar="NAME=VALUE",
+                     help="hold a parameter at VALUE: Vo, Ko, Kp, Kpp (ao: cell edge); repeated or "
+                          "separated by commas")
+    fit.add_argument("--start", action="append", default=[], metavar="NAME=VALUE",
+                     help="refine a parameter from VALUE (default: from the data)")
+    fit.add_argument("--exclude", metavar="ROWS", help="data rows left out of the fit, 1-based: 3,7-9")
+    fit.add_argument("--linear", action="store_true",
+                     help="the volume column holds cell edges (also when named V)")
+    fit.add_argument("--sigma-p", type=float, metavar="SIGMA",
+                     help="the sigma of P of every row, in place of the file's column")
+    fit.add_argument("--units", metavar="P,V",
+                     help="the pressure and volume units of the labels, e.g. GPa,Å³ (default: those "
+                          "the column names give, such as 'P (GPa)')")
     fit.add_argument("-o", "--output", metavar="FIGURE",
                      help="write the figure to this file (.png, .svg, .pdf) instead of showing it")
     return parser
+
+
+class _UsageError(ValueError):
+    pass
+
+
+def _assignments(option, texts):
+    """NAME=VALUE lists as a dict; a usage error names the option."""
+    out = {}
+    for text in texts:
+        for item in text.split(","):
+            name, equals, value = item.partition("=")
+            try:
+                if not equals or not name.strip():
+                    raise ValueError
+                number = float(value)
+            except ValueError:
+                raise _UsageError(f"{option}: '{item}' is not NAME=VALUE") from None
+            if name.strip() in out:
+                raise _UsageError(f"{option}: {name.strip()} given twice")
+            out[name.strip()] = number
+    return out
+
+
+def _rows(text):
+    """'3,7-9' as 0-based indices."""
+    rows = []
+    for item in text.split(","):
+        first, dash, last = item.partition("-")
+        try:
+            low = int(first)
+            high = int(last) if dash else low
+        except ValueError:
+            raise _UsageError(f"--exclude: '{item}' is not a row or a range of rows") from None
+        if low < 1 or high < low:
+            raise _UsageError(f"--exclude: '{item}' is not a range of rows from 1")
+        rows.extend(range(low - 1, high))
+    return rows
+
+
+def _units(text):
+    pressure, comma, volume = text.partition(",")
+    if not comma:
+        raise _UsageError(f"--units: '{text}' is not P,V (a pressure and a volume unit)")
+    return pressure.strip() or None, volume.strip() or None
 
 
 def main(argv=None):
@@ -30,16 +90,35 @@ def main(argv=None):
     import eoscore
 
     try:
+        fix = _assignments("--fix", args.fix)
+        start = _assignments("--start", args.start)
+        exclude = _rows(args.exclude) if args.exclude else None
+        units = _units(args.units) if args.units else None
+    except _UsageError as error:
+        parser.print_usage(sys.stderr)
+        print(f"python3 -m eoscore: {error}", file=sys.stderr)
+        return 2
+    try:
         data = eoscore.read_data(args.file)
     except (OSError, ValueError) as error:
         print(f"python3 -m eoscore: {error}", file=sys.stderr)
         return 1
+    for name in data.ignored_columns:
+        print(f"{args.file}: column not read: {name}", file=sys.stderr)
+    if args.sigma_p is not None:
+        # One sigma of P for every row, in place of the file's column.
+        observations = dict(P=data.P, V=data.V, sigma_P=args.sigma_p, sigma_V=data.sigma_V)
+    else:
+        observations = dict(data=data)
     try:
-        result = eoscore.fit(data, eos=args.eos)
+        result = eoscore.fit(**observations, eos=args.eos, weights=args.weights, fix=fix or None,
+                             start=start or None, exclude=exclude, linear=args.linear or data.cell_edge)
     except (TypeError, ValueError) as error:
-        parser.print_usage(sys.stderr)
+        usage = str(error).split(":", 1)[0] in ("eos", "weights", "fix", "start", "exclude", "linear")
+        if usage:
+            parser.print_usage(sys.stderr)
         print(f"python3 -m eoscore: {error}", file=sys.stderr)
-        return 2
+        return 2 if usage else 1
     print(result)
 
     if args.output:
@@ -48,7 +127,7 @@ def main(argv=None):
         matplotlib.use("Agg")
     import matplotlib.pyplot as plt
 
-    figure = eoscore.plot.summary(result, units=getattr(data, "units", None))
+    figure = eoscore.plot.summary(result, units=units or data.units or None, label=args.file)
     if args.output:
         try:
             figure.savefig(args.output, dpi=150)

@@ -54,7 +54,39 @@ std::vector<double> sigmaColumn(py::handle value, const char* name, std::size_t 
   return sigma;
 }
 
-py::array_t<double> toArray(const std::vector<double>& v) { return py::array_t<double>(v.size(), v.data()); }
+template <std::vector<double> eosdata::DataTable::*Column>
+py::array_t<double> column(const py::object& self) {
+  return readOnlyView(self.cast<const Data&>().table.*Column, self);
+}
+
+// The state of a pickled Data: the file, the columns and what the reading
+// found.
+py::tuple dataState(const Data& d) {
+  const eosdata::DataTable& t = d.table;
+  return py::make_tuple(d.file, t.P, t.V, t.sigP, t.sigV, t.line, t.hasSigP, t.hasSigV, t.named, t.cellEdge,
+                        t.volume, t.ignoredColumns, t.pressureUnit, t.volumeUnit);
+}
+
+Data dataOfState(const py::tuple& s) {
+  if (s.size() != 14) throw py::value_error("not the state of a pickled eoscore.Data");
+  Data d;
+  eosdata::DataTable& t = d.table;
+  d.file = s[0].cast<std::string>();
+  t.P = s[1].cast<std::vector<double>>();
+  t.V = s[2].cast<std::vector<double>>();
+  t.sigP = s[3].cast<std::vector<double>>();
+  t.sigV = s[4].cast<std::vector<double>>();
+  t.line = s[5].cast<std::vector<int>>();
+  t.hasSigP = s[6].cast<bool>();
+  t.hasSigV = s[7].cast<bool>();
+  t.named = s[8].cast<bool>();
+  t.cellEdge = s[9].cast<bool>();
+  t.volume = s[10].cast<bool>();
+  t.ignoredColumns = s[11].cast<std::vector<std::string>>();
+  t.pressureUnit = s[12].cast<std::string>();
+  t.volumeUnit = s[13].cast<std::string>();
+  return d;
+}
 
 Data readData(const py::object& path) {
   const std::string file = fileName(path, "path");
@@ -102,15 +134,19 @@ numpy arrays, one value per data row (a sigma of 0 is not given); lines,
 the file line of each row; the columns of the file that were not read.
 Pass it to eoscore.fit.
 )doc")
-      .def_property_readonly("P", [](const Data& d) { return toArray(d.table.P); }, "The pressures.")
-      .def_property_readonly("V", [](const Data& d) { return toArray(d.table.V); },
-                             "The volumes, or the cell edges when cell_edge is True.")
-      .def_property_readonly("sigma_P", [](const Data& d) { return toArray(d.table.sigP); },
-                             "The sigmas of P, 0 where not given.")
-      .def_property_readonly("sigma_V", [](const Data& d) { return toArray(d.table.sigV); },
-                             "The sigmas of V (of the cell edge), 0 where not given.")
-      .def_property_readonly("lines", [](const Data& d) { return py::array_t<int>(d.table.line.size(), d.table.line.data()); },
-                             "The file line (1-based) of each row.")
+      .def_property_readonly("P", &column<&eosdata::DataTable::P>, "The pressures (a read-only array).")
+      .def_property_readonly("V", &column<&eosdata::DataTable::V>,
+                             "The volumes, or the cell edges when cell_edge is True (a read-only array).")
+      .def_property_readonly("sigma_P", &column<&eosdata::DataTable::sigP>,
+                             "The sigmas of P, 0 where not given (a read-only array).")
+      .def_property_readonly("sigma_V", &column<&eosdata::DataTable::sigV>,
+                             "The sigmas of V (of the cell edge), 0 where not given (a read-only array).")
+      .def_property_readonly("lines", [](const py::object& self) { return readOnlyView(self.cast<const Data&>().table.line, self); },
+                             "The file line (1-based) of each row (a read-only array).")
+      .def_property_readonly("units",
+                             [](const Data& d) { return py::make_tuple(unitOrNone(d.table.pressureUnit), unitOrNone(d.table.volumeUnit)); },
+                             "The units the column names give, (pressure unit, volume unit), e.g. ('GPa', 'A^3');\n"
+                             "None for a unit not given.")
       .def_property_readonly("has_sigma_P", [](const Data& d) { return d.table.hasSigP; },
                              "True when some row gives a sigma of P.")
       .def_property_readonly("has_sigma_V", [](const Data& d) { return d.table.hasSigV; },
@@ -121,7 +157,8 @@ Pass it to eoscore.fit.
                              "The names of the file's columns that were not read.")
       .def_property_readonly("file", [](const Data& d) { return d.file; }, "The file read.")
       .def("__len__", [](const Data& d) { return d.table.rows(); }, "The number of rows.")
-      .def("__repr__", &dataRepr, "A summary: the file, rows and columns.");
+      .def("__repr__", &dataRepr, "A summary: the file, rows and columns.")
+      .def(py::pickle(&dataState, &dataOfState));
 
   module.def("read_data", &readData, py::arg("path"), R"doc(read_data(path) -> Data
 

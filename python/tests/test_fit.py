@@ -195,7 +195,18 @@ def test_strain_and_normalised_pressure_of_the_points(unit_fit):
     np.testing.assert_allclose(ff["f"], f, rtol=1e-6)
     finite = np.isfinite(ff["F"])
     np.testing.assert_allclose(ff["F"][finite], F[finite], rtol=1e-5)
-    assert (ff["sigf"] > 0).all() and (ff["sigF"][P != 0] > 0).all() and ff["sigF"][P == 0] == 0
+    assert (ff["sigma_f"] > 0).all() and (ff["sigma_F"][P != 0] > 0).all() and ff["sigma_F"][P == 0] == 0
+    # Vinet's are eta = (V/Vo)^(1/3) and ln H, H = P eta^2 / (3 (1 - eta)), named so.
+    vinet = eoscore.fit(P=P, V=V, eos="vinet", weights="unit")
+    eta = (V / vinet.params["Vo"]) ** (1 / 3)
+    with np.errstate(divide="ignore", invalid="ignore"):
+        lnH = np.log(P * eta ** 2 / (3 * (1 - eta)))
+    ff = vinet.ff()
+    assert list(ff) == ["eta", "sigma_eta", "lnH", "sigma_lnH"] and "eta" in vinet.points
+    np.testing.assert_allclose(ff["eta"], eta, rtol=1e-8)  # the strain's exponent is single precision
+    finite = np.isfinite(lnH) & np.isfinite(ff["lnH"])
+    assert finite.sum() >= 8
+    np.testing.assert_allclose(ff["lnH"][finite], lnH[finite], rtol=1e-7)
     with pytest.raises(ValueError, match="ff"):
         eoscore.fit(P=unit_fit.points["P"], V=unit_fit.points["V"], eos="murnaghan").ff()
 

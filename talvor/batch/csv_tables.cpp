@@ -49,15 +49,29 @@ std::string fitSummaryCsv(std::span<const eosdata::FitRecord> records) {
   return out;
 }
 
+// Vinet's strain columns are eta and lnH; a batch of Vinet and other fits
+// has both sets of columns, each empty where it does not apply.
 std::string residualsCsv(std::span<const eosdata::FitRecord> records, bool withFile) {
+  bool vinet = false, other = false;
+  for (const auto& r : records) (r.model.type == eoscore::kVinet ? vinet : other) = true;
   std::string out = withFile ? "file," : "";
-  out += "row,P,V,sigP,sigV,Pcalc,residual,weight,f,sigf,F,sigF,excluded\n";
+  out += "row,P,V,sigP,sigV,Pcalc,residual,weight";
+  if (other || !vinet) out += ",f,sigf,F,sigF";
+  if (vinet) out += ",eta,sigeta,lnH,siglnH";
+  out += ",excluded\n";
   for (const auto& r : records) {
     const std::string file = withFile ? csvCell(r.file) + "," : "";
+    const bool isVinet = r.model.type == eoscore::kVinet;
     for (const auto& p : r.points) {
       out += file + std::to_string(p.row);
-      for (double v : {p.P, p.V, p.sigP, p.sigV, p.Pcalc, p.residual, p.weight, p.f, p.sigf, p.F, p.sigF})
-        appendNumber(out, v);
+      for (double v : {p.P, p.V, p.sigP, p.sigV, p.Pcalc, p.residual, p.weight}) appendNumber(out, v);
+      if (vinet && !isVinet) {
+        for (double v : {p.f, p.sigf, p.F, p.sigF}) appendNumber(out, v);
+        out += ",,,,";
+      } else {
+        if (other && isVinet) out += ",,,,";
+        for (double v : {p.f, p.sigf, p.F, p.sigF}) appendNumber(out, v);
+      }
       out += p.excluded ? ",true\n" : ",false\n";
     }
   }

@@ -90,7 +90,8 @@ Row atVolume(const EvalModel& e, double given) {
 
 std::vector<std::string> columnNames(const EvalArguments& args, const EvalModel& e) {
   const bool linear = e.model.linear == 1;
-  std::vector<std::string> names{"P", linear ? "a" : "V", "K", "Kp", "f", "F"};
+  std::vector<std::string> names{"P", linear ? "a" : "V", "K", "Kp", eosdata::strainName(e.model.type),
+                                 eosdata::normalisedPressureName(e.model.type)};
   if (e.hasCovariance) {
     names.push_back(args.atPressure ? (linear ? "sigma_a" : "sigma_V") : "sigma_P");
     names.insert(names.end(), {"sigma_K", "sigma_Kp"});

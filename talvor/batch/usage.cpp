@@ -32,7 +32,7 @@ const std::string_view kFitUsage =
     "  --start NAME=VALUE  refine a parameter from VALUE (default: from the data)\n"
     "  --weights SCHEME    auto (default): both sigmas, else the one given, else unit\n"
     "  --exclude ROWS      data rows left out of the fit, 1-based: 3,7-9\n"
-    "  --linear            fit cell edges (also when a column is named a)\n"
+    "  --linear            the volume column holds cell edges (also when named V)\n"
     "  --format FORMAT     text (default), json or csv\n"
     "  -o FILE             write the output to FILE\n"
     "  --residuals FILE    write the points, Pcalc and residuals as CSV\n"

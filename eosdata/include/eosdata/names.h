@@ -43,4 +43,11 @@ int parameterCount(int type);
 // slots beyond the order, and Kp of a second-order model.
 bool parameterImplied(EosKind kind, int slot);
 
+// The names results give the strain and the normalised pressure of a type:
+// "f" and "F", except for Vinet, whose strain variable is eta = (V/Vo)^(1/3)
+// and whose normalised pressure is ln H, H = P V^(2/3) / (3 (1 - eta)):
+// "eta" and "lnH".
+const char* strainName(int type);
+const char* normalisedPressureName(int type);
+
 }  // namespace eosdata
