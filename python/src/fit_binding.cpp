@@ -140,13 +140,13 @@ py::dict pointColumns(const eosdata::FitRecord& r) {
 
 // The points as a new dict over the same read-only arrays: a caller that
 // changes the dict or tries to change an array changes no later result.
-py::dict points(Fit& fit) {
+py::object points(Fit& fit) {
   if (!fit.points) {
     py::dict columns = pointColumns(completeRecord(fit));
     for (auto item : columns) item.second.attr("setflags")(py::arg("write") = false);
     fit.points = columns;
   }
-  return py::dict(fit.points);
+  return fit.points.attr("copy")();
 }
 
 py::object volumeAt(const Fit& fit, py::handle P, bool sigma) {
