@@ -113,7 +113,9 @@ Json pointJson(const PointRecord& p, const StrainKeys& k) {
               {"sigP", jsonNumber(p.sigP)}, {"sigV", jsonNumber(p.sigV)}, {"Pcalc", jsonNumber(p.Pcalc)},
               {"residual", jsonNumber(p.residual)}, {"weight", jsonNumber(p.weight)},
               {k.f, jsonNumber(p.f)},  {k.sigf, jsonNumber(p.sigf)},   {k.F, jsonNumber(p.F)},
-              {k.sigF, jsonNumber(p.sigF)}, {"excluded", p.excluded}};
+              {k.sigF, jsonNumber(p.sigF)}, {"normalised_residual", jsonNumber(p.normalisedResidual)},
+              {"leverage", jsonNumber(p.leverage)}, {"cooks_distance", jsonNumber(p.cooksDistance)},
+              {"excluded", p.excluded}};
 }
 
 void writeRecord(std::string& out, const FitRecord& r, int indent) {
@@ -207,7 +209,8 @@ struct JsonReader {
     return true;
   }
 
-  // A number that results before AICc and the weighted sum lack: NaN then.
+  // A number that earlier results lack (AICc, the weighted sum, a point's
+  // normalised residual, leverage and Cook's distance): NaN then.
   bool optionalNumber(const Json& object, const char* key, double& out) {
     out = kNaN;
     return object.find(key) == object.end() || number(object, key, out);
@@ -339,7 +342,9 @@ bool readPoint(JsonReader& r, const Json& j, const StrainKeys& k, PointRecord& p
          r.number(j, "sigP", p.sigP) && r.number(j, "sigV", p.sigV) && r.number(j, "Pcalc", p.Pcalc) &&
          r.number(j, "residual", p.residual) && r.number(j, "weight", p.weight) &&
          r.number(j, k.f.c_str(), p.f) && r.number(j, k.sigf.c_str(), p.sigf) && r.number(j, k.F.c_str(), p.F) &&
-         r.number(j, k.sigF.c_str(), p.sigF) && r.boolean(j, "excluded", p.excluded);
+         r.number(j, k.sigF.c_str(), p.sigF) && r.boolean(j, "excluded", p.excluded) &&
+         r.optionalNumber(j, "normalised_residual", p.normalisedResidual) &&
+         r.optionalNumber(j, "leverage", p.leverage) && r.optionalNumber(j, "cooks_distance", p.cooksDistance);
 }
 
 bool readExtras(JsonReader& r, const Json& j, FitRecord& rec) {

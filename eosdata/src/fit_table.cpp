@@ -11,6 +11,7 @@
 #include <eoscore/uncertainty.h>
 
 #include "fit_rows.h"
+#include "point_diagnostics.h"
 #include "starting_values.h"
 
 namespace eosdata {
@@ -144,6 +145,7 @@ bool fitTable(const DataTable& table, const FitRequest& q, FitRecord& record, Re
   const eos::IsothermFitResult result = eos::fitIsotherm(std::span<const eos::PvData>(&data, 1), fit);
   record = detail::fitRecord(table, rows, q, weights.weighting, result);
   record.note = weights.note;
+  detail::addPointDiagnostics(record, rows, result, fit.weighting);
   // A linear fit reads the volume column as cell edges, whatever its name.
   record.volumeColumnAsEdges = linear && table.volume;
   return true;

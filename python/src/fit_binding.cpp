@@ -134,6 +134,9 @@ py::dict pointColumns(const eosdata::FitRecord& r) {
   out[py::str("sigma_" + f)] = pointColumn(r, &P::sigf);
   out[py::str(F)] = pointColumn(r, &P::F);
   out[py::str("sigma_" + F)] = pointColumn(r, &P::sigF);
+  out["normalised_residual"] = pointColumn(r, &P::normalisedResidual);
+  out["leverage"] = pointColumn(r, &P::leverage);
+  out["cooks_distance"] = pointColumn(r, &P::cooksDistance);
   out["excluded"] = py::array_t<char>(excluded.size(), excluded.data()).attr("astype")("bool");
   return out;
 }

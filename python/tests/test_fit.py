@@ -280,3 +280,39 @@ def test_requests_that_cannot_be_fitted_raise_naming_the_argument(arguments, err
         data = {}
     with pytest.raises(error, match=words):
         eoscore.fit(**(data | arguments))
+
+
+@pytest.mark.parametrize("weights", ["unit", "p", "both"])
+def test_normalised_residuals_leverage_and_cooks_distance(examples, weights):
+    data = eoscore.read_data(examples / "stishovite_andrault2003.csv")
+    r = eoscore.fit(data, weights=weights, exclude=[4])
+    pts = r.points
+    kept = ~pts["excluded"]
+    w = pts["weight"][kept]
+    np.testing.assert_allclose(pts["normalised_residual"][kept], pts["residual"][kept] * np.sqrt(w), rtol=1e-15)
+    # The hat matrix of the weighted linearised problem, from a Jacobian by
+    # central differences of the fitted model, weights held at the minimum.
+    free = {k: v for k, v in r.params.items() if k not in r.model.implied}
+    V = pts["V"][kept]
+    J = []
+    for name in r.names:
+        h = 1e-6 * abs(free[name])
+        up, down = dict(free, **{name: free[name] + h}), dict(free, **{name: free[name] - h})
+        J.append((eoscore.Model(r.model.eos, **up).pressure(V) - eoscore.Model(r.model.eos, **down).pressure(V))
+                 / (2 * h))
+    J = np.array(J).T
+    A = J.T @ (w[:, None] * J)
+    hat = np.einsum("ij,jk,ik->i", J, np.linalg.inv(A), J) * w
+    np.testing.assert_allclose(pts["leverage"][kept], hat, rtol=1e-6)
+    assert pts["leverage"][kept].sum() == pytest.approx(len(r.names), rel=1e-9)
+    k, e = len(r.names), pts["residual"][kept]
+    s2 = np.sum(w * e ** 2) / (kept.sum() - k)
+    cook = w * e ** 2 / (k * s2) * hat / (1 - hat) ** 2
+    np.testing.assert_allclose(pts["cooks_distance"][kept], cook, rtol=1e-6)
+    assert np.isnan(pts["leverage"][4]) and np.isnan(pts["cooks_distance"][4])
+    # The excluded row's normalised residual takes the weight its sigmas give
+    # at the final model.
+    sigma_P, sigma_V = data.sigma_P[4], data.sigma_V[4]
+    dP = {"unit": 0.0, "p": 0.0, "both": r.model.pressure(data.V[4] + sigma_V) - r.model.pressure(data.V[4])}[weights]
+    s = {"unit": 1.0, "p": sigma_P, "both": np.hypot(dP, sigma_P)}[weights]
+    assert pts["normalised_residual"][4] == pytest.approx(pts["residual"][4] / s, rel=1e-6)

@@ -1,6 +1,8 @@
 // The csv tables of talvor fit.
 #include "csv_tables.h"
 
+#include <cmath>
+
 #include <eosdata/fit_json.h>
 #include <eosdata/names.h>
 
@@ -55,7 +57,7 @@ std::string residualsCsv(std::span<const eosdata::FitRecord> records, bool withF
   bool vinet = false, other = false;
   for (const auto& r : records) (r.model.type == eoscore::kVinet ? vinet : other) = true;
   std::string out = withFile ? "file," : "";
-  out += "row,P,V,sigP,sigV,Pcalc,residual,weight";
+  out += "row,P,V,sigP,sigV,Pcalc,residual,weight,normalised_residual,outlier,leverage,cooks_distance";
   if (other || !vinet) out += ",f,sigf,F,sigF";
   if (vinet) out += ",eta,sigeta,lnH,siglnH";
   out += ",excluded\n";
@@ -64,7 +66,10 @@ std::string residualsCsv(std::span<const eosdata::FitRecord> records, bool withF
     const bool isVinet = r.model.type == eoscore::kVinet;
     for (const auto& p : r.points) {
       out += file + std::to_string(p.row);
-      for (double v : {p.P, p.V, p.sigP, p.sigV, p.Pcalc, p.residual, p.weight}) appendNumber(out, v);
+      for (double v : {p.P, p.V, p.sigP, p.sigV, p.Pcalc, p.residual, p.weight, p.normalisedResidual})
+        appendNumber(out, v);
+      out += std::fabs(p.normalisedResidual) > eosdata::kOutlierLimit ? ",true" : ",false";
+      for (double v : {p.leverage, p.cooksDistance}) appendNumber(out, v);
       if (vinet && !isVinet) {
         for (double v : {p.f, p.sigf, p.F, p.sigF}) appendNumber(out, v);
         out += ",,,,";

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include <eosdata/fit_table.h>
 #include <eosdata/names.h>
@@ -116,11 +117,13 @@ void appendFixed(std::string& out, double value, int width, int decimals) {
   out.append(buffer, n);
 }
 
+// Every row with its normalised residual r sqrt(w), those beyond
+// kOutlierLimit flagged and named below the table.
 void appendPoints(std::string& out, const eosdata::FitRecord& r) {
   const bool linear = r.model.linear == 1;
-  out += linear ? "\n   row           P           a       Pcalc    residual  residual/sigma\n"
-                : "\n   row           P           V       Pcalc    residual  residual/sigma\n";
-  const bool weighted = r.weighting != eoscore::Weighting::Unit;
+  out += linear ? "\n   row           P           a       Pcalc    residual  normalised\n"
+                : "\n   row           P           V       Pcalc    residual  normalised\n";
+  std::vector<int> outliers;
   for (const eosdata::PointRecord& p : r.points) {
     const std::string row = std::to_string(p.row);
     if (row.size() < 6) out.append(6 - row.size(), ' ');
@@ -129,10 +132,17 @@ void appendPoints(std::string& out, const eosdata::FitRecord& r) {
     appendFixed(out, p.V, 11, linear ? 5 : 4);
     appendFixed(out, p.Pcalc, 11, 4);
     appendFixed(out, p.residual, 11, 4);
+    if (std::isfinite(p.normalisedResidual)) appendFixed(out, p.normalisedResidual, 11, 2);
+    const bool outlier = std::fabs(p.normalisedResidual) > eosdata::kOutlierLimit;
+    if (outlier && !p.excluded) outliers.push_back(p.row);
     if (p.excluded) out += "  excluded";
-    else if (weighted && std::isfinite(p.weight)) appendFixed(out, p.residual * std::sqrt(p.weight), 15, 2);
+    else if (outlier) out += "  !";
     out += '\n';
   }
+  if (!outliers.empty())
+    out += "! normalised residual beyond " + eosdata::plainValue(eosdata::kOutlierLimit) + ": " +
+           (outliers.size() == 1 ? "row " : "rows ") + eosdata::rowList(outliers) +
+           " (--exclude to fit without, --residuals for leverage and Cook's distance)\n";
 }
 
 }  // namespace

@@ -40,8 +40,17 @@ struct PointRecord {
   double residual = 0.0;  // P - Pcalc
   double weight = 0.0;    // NaN for excluded rows
   double f = 0.0, sigf = 0.0, F = 0.0, sigF = 0.0;  // NaN for Murnaghan
+  // residual sqrt(weight), of excluded rows with the weight the scheme gives
+  // them at the final model; flagged in reports beyond kOutlierLimit.
+  double normalisedResidual = 0.0;
+  // The point's leverage (the diagonal of the hat matrix) and Cook's
+  // distance; NaN for excluded rows and fits without a covariance.
+  double leverage = 0.0, cooksDistance = 0.0;
   bool excluded = false;
 };
+
+// The size of a normalised residual beyond which reports flag the point.
+inline constexpr double kOutlierLimit = 3.0;
 
 struct FitRecord {
   // The final model, implied values applied; Vo volume-like also for linear
