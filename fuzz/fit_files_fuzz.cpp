@@ -25,6 +25,7 @@
 #include <eosdata/data_table.h>
 #include <eosdata/fit_json.h>
 #include <eosdata/fit_table.h>
+#include <eosdata/fit_tables.h>
 
 #include "csv_tables.h"
 #include "text_report.h"
@@ -122,7 +123,9 @@ void fitSmallTable(std::string_view text, const eosdata::DataTable& table) {
   talvor::batch::appendTextReport(report, record);
   requirePrintable(report);
   const eosdata::FitRecord records[1] = {record};
-  talvor::batch::fitSummaryCsv(records);
+  eosdata::summaryCsv(records);
+  eosdata::paperTable(records, {eosdata::TableFormat::Latex, 95.0});
+  eosdata::paperTable(records, {eosdata::TableFormat::Markdown, 0.0});
   talvor::batch::residualsCsv(records, true);
 }
 

@@ -118,7 +118,21 @@ Json pointJson(const PointRecord& p, const StrainKeys& k) {
               {"excluded", p.excluded}};
 }
 
+// A file without a fit: its file, the EoS asked for, its status and why.
+void writeUnfitted(std::string& out, const FitRecord& r, int indent) {
+  const Json j{{"file", r.file},
+               {"eos", Json{{"type", eosTypeKey(r.model.type)}, {"order", r.model.order}, {"linear", linearOf(r)}}},
+               {"status", r.unfitted},
+               {"message", r.message},
+               {"ignored_columns", r.ignoredColumns}};
+  std::string text;
+  detail::writeJson(text, j, indent);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\n')) text.pop_back();
+  out += text;
+}
+
 void writeRecord(std::string& out, const FitRecord& r, int indent) {
+  if (!r.unfitted.empty()) return writeUnfitted(out, r, indent);
   const std::string pad(static_cast<std::size_t>(indent), ' ');
   std::string head;
   detail::writeJson(head, headJson(r), indent);
@@ -401,6 +415,11 @@ bool parseFitJson(std::string_view text, FitRecord& record, std::string& error) 
   }
   FitRecord rec;
   JsonReader reader{error};
+  // The record of a file of a batch that has no fit.
+  if (j.is_object() && j.contains("message") && j["message"].is_string() && !j.contains("parameters")) {
+    error = "holds no fit: " + j["message"].get<std::string>();
+    return false;
+  }
   if (!readRecord(reader, j, rec)) return false;
   record = std::move(rec);
   return true;

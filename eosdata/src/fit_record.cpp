@@ -21,6 +21,8 @@ bool parseStatusName(std::string_view name, eos::MinimiserStatus& status) {
   return true;
 }
 
+std::string recordStatus(const FitRecord& r) { return r.unfitted.empty() ? eosdata::statusName(r.status) : r.unfitted; }
+
 std::vector<std::string> readingRemarks(const FitRecord& r) {
   std::vector<std::string> out;
   if (!r.ignoredColumns.empty()) {

@@ -44,8 +44,10 @@ except ImportError as _error:
 
 from ._eoscore import Data, FitResult, Model  # noqa: E402
 from ._notebook import fit_html as _fit_html  # noqa: E402
+from ._tables import fit_manifest, table  # noqa: E402
 
-__all__ = ["Data", "FitResult", "Model", "fit", "load_fit", "read_data", "plot", "__version__"]
+__all__ = ["Data", "FitResult", "Model", "fit", "fit_manifest", "load_fit", "read_data", "table", "plot",
+           "__version__"]
 
 FitResult._repr_html_ = _fit_html
 

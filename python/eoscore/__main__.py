@@ -37,48 +37,12 @@ def _parser():
     return parser
 
 
-class _UsageError(ValueError):
-    pass
-
-
-def _assignments(option, texts):
-    """NAME=VALUE lists as a dict; a usage error names the option."""
-    out = {}
-    for text in texts:
-        for item in text.split(","):
-            name, equals, value = item.partition("=")
-            try:
-                if not equals or not name.strip():
-                    raise ValueError
-                number = float(value)
-            except ValueError:
-                raise _UsageError(f"{option}: '{item}' is not NAME=VALUE") from None
-            if name.strip() in out:
-                raise _UsageError(f"{option}: {name.strip()} given twice")
-            out[name.strip()] = number
-    return out
-
-
-def _rows(text):
-    """'3,7-9' as 0-based indices."""
-    rows = []
-    for item in text.split(","):
-        first, dash, last = item.partition("-")
-        try:
-            low = int(first)
-            high = int(last) if dash else low
-        except ValueError:
-            raise _UsageError(f"--exclude: '{item}' is not a row or a range of rows") from None
-        if low < 1 or high < low:
-            raise _UsageError(f"--exclude: '{item}' is not a range of rows from 1")
-        rows.extend(range(low - 1, high))
-    return rows
-
-
 def _units(text):
+    from eoscore._options import OptionError
+
     pressure, comma, volume = text.partition(",")
     if not comma:
-        raise _UsageError(f"--units: '{text}' is not P,V (a pressure and a volume unit)")
+        raise OptionError(f"--units: '{text}' is not P,V (a pressure and a volume unit)")
     return pressure.strip() or None, volume.strip() or None
 
 
@@ -88,13 +52,14 @@ def main(argv=None):
     parser = _parser()
     args = parser.parse_args(argv)
     import eoscore
+    from eoscore._options import OptionError, assignments, rows
 
     try:
-        fix = _assignments("--fix", args.fix)
-        start = _assignments("--start", args.start)
-        exclude = _rows(args.exclude) if args.exclude else None
+        fix = assignments("--fix", args.fix)
+        start = assignments("--start", args.start)
+        exclude = rows("--exclude", args.exclude) if args.exclude else None
         units = _units(args.units) if args.units else None
-    except _UsageError as error:
+    except OptionError as error:
         parser.print_usage(sys.stderr)
         print(f"python3 -m eoscore: {error}", file=sys.stderr)
         return 2

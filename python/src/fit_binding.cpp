@@ -11,7 +11,10 @@
 
 #include "arrays.h"
 #include "data_binding.h"
+#include "eosdata/fit_file.h"
 #include "eosdata/fit_json.h"
+#include "eosdata/fit_tables.h"
+#include "eosdata/manifest.h"
 #include "eosdata/fit_table.h"
 #include "eosdata/names.h"
 #include "eosdata/paper_notation.h"
@@ -315,6 +318,86 @@ Fit fitOfState(const py::tuple& s) {
   return fit;
 }
 
+// fit_file: the batch's fit of one file, a result whatever became of it.
+Fit fitFile(const py::object& path, const std::string& eos, const std::string& weights, const py::object& fix,
+            const py::object& start, const py::object& exclude, bool linear) {
+  const std::string file = fileName(path, "path");
+  Fit fit;
+  eosdata::DataTable table;
+  eosdata::ReadError readError;
+  const FitKeywords keywords{eos, weights, fix, start, exclude, linear};
+  if (!eosdata::readDataFile(file, table, readError)) {
+    const eosdata::FitRequest request = fitRequest(keywords, 0);
+    fit.record = eosdata::unfittedRecord(file, request.eos, request.linear, eosdata::kUnreadable, readError.message);
+    return fit;
+  }
+  const eosdata::FitRequest request = fitRequest(keywords, table.rows());
+  eosdata::RequestError error;
+  bool fitted = false;
+  {
+    py::gil_scoped_release unlocked;
+    fitted = eosdata::fitTable(table, request, fit.record, error);
+  }
+  if (!fitted) {
+    fit.record = eosdata::unfittedRecord(file, request.eos, request.linear || table.cellEdge,
+                                         eosdata::unfittedStatus(error.fault),
+                                         file + ": " + refusalNamingTheArgument(error, request));
+  } else {
+    fit.strainPending = false;
+  }
+  fit.record.file = file;
+  fit.record.ignoredColumns = table.ignoredColumns;
+  fit.pressureUnit = table.pressureUnit;
+  fit.volumeUnit = table.volumeUnit;
+  return fit;
+}
+
+std::string tableOf(const py::object& results, const std::string& format, const py::object& esdLevel) {
+  std::vector<eosdata::FitRecord> records;
+  for (const py::handle item : results) {
+    if (!py::isinstance<Fit>(item)) throw py::type_error("results must hold FitResults");
+    records.push_back(completeRecord(item.cast<Fit&>()));
+  }
+  const double level = esdLevel.is_none() ? 0.0 : toNumber(esdLevel, "esd_level");
+  if (!esdLevel.is_none() && !(level > 0.0 && level < 100.0))
+    throw py::value_error("esd_level: a confidence level in percent between 0 and 100");
+  if (format == "csv") {
+    if (!esdLevel.is_none()) throw py::value_error("esd_level: csv gives standard uncertainties");
+    return eosdata::summaryCsv(records);
+  }
+  if (format != "latex" && format != "markdown")
+    throw py::value_error("format: '" + format + "' is not one of latex, markdown, csv");
+  return eosdata::paperTable(records, {format == "latex" ? eosdata::TableFormat::Latex : eosdata::TableFormat::Markdown,
+                                       level});
+}
+
+py::list manifestRows(const py::object& path) {
+  std::vector<eosdata::ManifestRow> rows;
+  eosdata::ReadError error;
+  const std::string file = fileName(path, "path");
+  if (!eosdata::readManifest(file, rows, error)) {
+    raiseIfNotReadable(file, error.message);
+    throw py::value_error(error.message);
+  }
+  py::list out;
+  for (const eosdata::ManifestRow& r : rows) {
+    py::dict d;
+    d["line"] = r.line;
+    d["file"] = r.file;
+    d["eos"] = r.eos;
+    d["weights"] = r.weights;
+    d["fix"] = r.fix;
+    d["start"] = r.start;
+    d["prior"] = r.prior;
+    d["exclude"] = r.exclude;
+    d["linear"] = eosdata::manifestFlag(r.linear);
+    d["sigma_p"] = r.sigmaP;
+    d["sigma_v"] = r.sigmaV;
+    out.append(d);
+  }
+  return out;
+}
+
 constexpr const char* kFitDoc = R"doc(fit(data=None, *, P=None, V=None, sigma_P=None, sigma_V=None, eos="bm3", weights="auto", fix=None, start=None, exclude=None, linear=False)
 --
 
@@ -445,9 +528,14 @@ void bindFit(py::module_& module) {
       .def_property_readonly("status_detail", [](const Fit& f) { return f.record.statusDetail; },
                              "Why a fit did not converge and what to do; empty when it converged.")
       .def_property_readonly("cycles", [](const Fit& f) { return f.record.cycles; }, "The refinement cycles run.")
-      .def_property_readonly("status", [](const Fit& f) { return std::string(eosdata::statusName(f.record.status)); },
-                             "'converged', 'cycle limit', 'weight failed' or 'not positive definite'.")
-      .def_property_readonly("converged", [](const Fit& f) { return f.record.status == eos::MinimiserStatus::Converged; },
+      .def_property_readonly("status", [](const Fit& f) { return eosdata::recordStatus(f.record); },
+                             "'converged', 'not determined', 'diverged', 'cycle limit', 'weight failed'; for a file\n"
+                             "of a batch without a fit 'unreadable', 'no start', 'too few rows', 'sigma missing'\n"
+                             "or 'bad request'.")
+      .def_property_readonly("converged",
+                             [](const Fit& f) {
+                               return f.record.unfitted.empty() && f.record.status == eos::MinimiserStatus::Converged;
+                             },
                              "True when the fit converged.")
       .def_property_readonly("rescaled", [](const Fit& f) { return f.record.rescaled; },
                              "True when the ESDs and the covariance were rescaled by chi2w.")
@@ -587,6 +675,14 @@ Write the fit as the json of ``talvor fit``, whole or not at all.
 
 The json text that `save` writes.
 )doc")
+      .def_property_readonly("message", [](const Fit& f) { return f.record.message; },
+                             "Why a file of a batch has no fit (its status then says which); empty for a fit.")
+      .def("to_latex", [](const Fit& f, const py::object& esdLevel) { return tableOf(py::make_tuple(py::cast(f)), "latex", esdLevel); },
+           py::arg("esd_level") = py::none(), R"doc(to_latex(self, esd_level=None)
+--
+
+The fit as a LaTeX table for a paper: `eoscore.table` of this result alone.
+)doc")
       .def(py::pickle(&fitState, &fitOfState))
       .def("__repr__", &fitRepr)
       .def("__str__", &fitText);
@@ -602,6 +698,55 @@ The json text that `save` writes.
       py::arg("sigma_P") = py::none(), py::arg("sigma_V") = py::none(), py::arg("eos") = "bm3",
       py::arg("weights") = "auto", py::arg("fix") = py::none(), py::arg("start") = py::none(),
       py::arg("exclude") = py::none(), py::arg("linear") = false, kFitDoc);
+
+  module.def("fit_file", &fitFile, py::arg("path"), py::kw_only(), py::arg("eos") = "bm3",
+             py::arg("weights") = "auto", py::arg("fix") = py::none(), py::arg("start") = py::none(),
+             py::arg("exclude") = py::none(), py::arg("linear") = false, R"doc(fit_file(path, *, eos="bm3", weights="auto", fix=None, start=None, exclude=None, linear=False)
+--
+
+Fit a data file as a batch does: a FitResult whatever became of the file.
+
+A file that cannot be read, or whose data the request cannot be fitted to,
+gives a result whose `status` says why ("unreadable", "no start", "too few
+rows", "sigma missing", "bad request") and whose `message` says what to
+do; its values are NaN. Keywords as for `eoscore.fit`; names it does not
+know raise as there.
+)doc");
+
+  module.def("table", &tableOf, py::arg("results"), py::arg("format") = "latex", py::arg("esd_level") = py::none(),
+             R"doc(table(results, format="latex", esd_level=None)
+--
+
+A table of fits, one row per result.
+
+Parameters
+----------
+results : sequence of FitResult
+    Fits, and the results of files without one (`fit_manifest`).
+format : {"latex", "markdown", "csv"}, default "latex"
+    "latex": a table environment that compiles in a plain article;
+    "markdown": a pipe table; both in value(ESD) notation with fixed and
+    implied values marked. "csv": the fixed columns of ``talvor fit
+    --format csv`` (file, eos, linear, weighting, status, n, dof, chi2w,
+    rescaled, aic, aicc, bic, then value, esd and state of Vo, ao, Ko, Kp,
+    Kpp, and message).
+esd_level : float, optional
+    A confidence level in percent (95) to print the ESDs of a latex or
+    markdown table as the half-widths of those intervals, said in the
+    table; by default standard uncertainties.
+
+Returns
+-------
+str
+)doc");
+
+  module.def("read_manifest", &manifestRows, py::arg("path"), R"doc(read_manifest(path)
+--
+
+The rows of a manifest of per-file choices, as `eoscore.fit_manifest`
+reads them: a list of dicts of the cells as text (lists with commas), the
+file joined to the manifest's folder, and the manifest's line.
+)doc");
 
   module.def(
       "load_fit",

@@ -15,9 +15,10 @@ using Kind = CommandLine::Kind;
 
 // Option values as typed, before they are read.
 struct TypedFit {
-  std::vector<std::string> files, fixes, starts;
-  std::string eos = "bm3", weights = "auto", exclude, format = "text", output, residuals;
-  bool linear = false, help = false;
+  std::vector<std::string> files;
+  FitOptionTexts options;
+  std::string format = "text", output, residuals, manifest, esdLevel;
+  bool help = false;
 };
 
 struct TypedEval {
@@ -40,12 +41,14 @@ bool readEos(std::string_view text, eosdata::EosKind& kind, std::string& error) 
   return false;
 }
 
-bool readFormat(std::string_view text, OutputFormat& format, std::string& error) {
+bool readFormat(std::string_view text, OutputFormat& format, std::string& error, bool tables) {
   if (text == "text") format = OutputFormat::Text;
   else if (text == "json") format = OutputFormat::Json;
   else if (text == "csv") format = OutputFormat::Csv;
+  else if (tables && text == "markdown") format = OutputFormat::Markdown;
+  else if (tables && text == "latex") format = OutputFormat::Latex;
   else {
-    error = "--format: unknown format '" + std::string(text) + "' (text, json, csv)";
+    error = "--format: unknown format '" + std::string(text) + (tables ? "' (text, json, csv, markdown, latex)" : "' (text, json, csv)");
     return false;
   }
   return true;
@@ -100,10 +103,11 @@ bool readParameters(std::string_view option, const std::vector<std::string>& typ
   return true;
 }
 
-bool readFitOptions(const TypedFit& t, eosdata::FitRequest& r, OutputFormat& format, std::string& error) {
-  if (!readEos(t.eos, r.eos, error) || !readWeights(t.weights, r.weights, error) ||
-      !readFormat(t.format, format, error))
-    return false;
+}  // namespace
+
+bool readFitRequest(const FitOptionTexts& t, eosdata::FitRequest& r, std::string& error) {
+  r = eosdata::FitRequest{};
+  if (!readEos(t.eos, r.eos, error) || !readWeights(t.weights, r.weights, error)) return false;
   if (!t.exclude.empty() && !parseRowList(t.exclude, r.excluded, error)) {
     error = "--exclude: " + error;
     return false;
@@ -123,11 +127,32 @@ bool readFitOptions(const TypedFit& t, eosdata::FitRequest& r, OutputFormat& for
   return true;
 }
 
+namespace {
+
+bool readEsdLevel(std::string_view text, OutputFormat format, double& level, std::string& error) {
+  if (text.empty()) return true;
+  if (!readNumber(text, level) || !(level > 0.0 && level < 100.0)) {
+    error = "--esd-level: '" + std::string(text) + "' is not a confidence level in percent between 0 and 100";
+    return false;
+  }
+  if (format != OutputFormat::Markdown && format != OutputFormat::Latex) {
+    error = "--esd-level: scales the ESDs of --format markdown and latex tables; the other formats give standard "
+            "uncertainties";
+    return false;
+  }
+  return true;
+}
+
 bool finishFit(CommandLine& cl, const TypedFit& t) {
   FitArguments& f = cl.fit;
-  if (t.files.empty()) return usageError(cl, kFitUsage, "talvor fit: no FILE given");
+  if (t.files.empty() && t.manifest.empty())
+    return usageError(cl, kFitUsage, "talvor fit: no FILE given (or --manifest FILE)");
   std::string error;
-  if (!readFitOptions(t, f.request, f.format, error)) return usageError(cl, kFitUsage, "talvor fit: " + error);
+  if (!readFitRequest(t.options, f.request, error) || !readFormat(t.format, f.format, error, true) ||
+      !readEsdLevel(t.esdLevel, f.format, f.esdLevel, error))
+    return usageError(cl, kFitUsage, "talvor fit: " + error);
+  f.options = t.options;
+  f.manifest = t.manifest;
   f.files = t.files;
   f.output = t.output;
   f.residuals = t.residuals;
@@ -170,7 +195,7 @@ bool finishEvalModel(CommandLine& cl, const TypedEval& t, std::string& error) {
 bool finishEval(CommandLine& cl, const TypedEval& t) {
   EvalArguments& e = cl.eval;
   std::string error;
-  if (!finishEvalModel(cl, t, error) || !readFormat(t.format, e.format, error))
+  if (!finishEvalModel(cl, t, error) || !readFormat(t.format, e.format, error, false))
     return usageError(cl, kEvalUsage, "talvor eval: " + error);
   if (t.pressure.empty() == t.volume.empty())
     return usageError(cl, kEvalUsage, "talvor eval: give one of --pressure LIST and --volume LIST");
@@ -191,13 +216,15 @@ void declareFit(CLI::App* fit, TypedFit& t) {
   fit->set_help_flag();
   fit->add_flag("-h,--help", t.help);
   fit->add_option("FILE", t.files);
-  fit->add_option("--eos", t.eos);
-  listOption(fit, "--fix", t.fixes);
-  listOption(fit, "--start", t.starts);
-  fit->add_option("--weights", t.weights);
-  fit->add_option("--exclude", t.exclude);
-  fit->add_flag("--linear", t.linear);
+  fit->add_option("--eos", t.options.eos);
+  listOption(fit, "--fix", t.options.fixes);
+  listOption(fit, "--start", t.options.starts);
+  fit->add_option("--weights", t.options.weights);
+  fit->add_option("--exclude", t.options.exclude);
+  fit->add_flag("--linear", t.options.linear);
+  fit->add_option("--manifest", t.manifest);
   fit->add_option("--format", t.format);
+  fit->add_option("--esd-level", t.esdLevel);
   fit->add_option("-o,--output", t.output);
   fit->add_option("--residuals", t.residuals);
 }

@@ -11,12 +11,27 @@
 
 namespace talvor::batch {
 
-enum class OutputFormat { Text, Json, Csv };
+enum class OutputFormat { Text, Json, Csv, Markdown, Latex };
+
+// The options of a fit as typed, before they are read: the command line's,
+// and a manifest row's cells over them.
+struct FitOptionTexts {
+  std::vector<std::string> fixes, starts;
+  std::string eos = "bm3", weights = "auto", exclude;
+  bool linear = false;
+};
+
+// Reads option texts into a request with the command line's rules; false
+// with a message that names the option ("--fix: ...").
+bool readFitRequest(const FitOptionTexts& texts, eosdata::FitRequest& request, std::string& error);
 
 struct FitArguments {
   std::vector<std::string> files;
   eosdata::FitRequest request;
+  FitOptionTexts options;  // as typed, for the rows of a manifest
+  std::string manifest;    // --manifest FILE, or empty
   OutputFormat format = OutputFormat::Text;
+  double esdLevel = 0.0;  // --esd-level PERCENT of markdown and latex tables; 0: standard uncertainties
   std::string output;     // -o FILE; empty: standard output
   std::string residuals;  // --residuals FILE, or empty
 };

@@ -26,31 +26,6 @@ std::string csvCell(const std::string& text) {
   return out + "\"";
 }
 
-std::string fitSummaryCsv(std::span<const eosdata::FitRecord> records) {
-  bool allLinear = !records.empty();
-  for (const auto& r : records) allLinear = allLinear && r.model.linear == 1;
-  const char* first = allLinear ? "ao" : "Vo";
-  std::string out = std::string("file,eos,n,") + first + ",esd_" + first +
-                    ",Ko,esd_Ko,Kp,esd_Kp,Kpp,esd_Kpp,chi2w,aic,aicc,bic,status\n";
-  for (const auto& r : records) {
-    int n = 0;
-    for (const auto& p : r.points) n += p.excluded ? 0 : 1;
-    out += csvCell(r.file) + "," + eosdata::eosShortName({r.model.type, r.model.order}) + "," + std::to_string(n);
-    for (int k = 0; k < 4; ++k) {
-      if (k >= r.parameterCount) {
-        out += ",,";
-        continue;
-      }
-      const bool volume = k == 0 && r.model.linear == 1 && !allLinear;
-      appendNumber(out, volume ? r.model.Vo : r.parameters[k].value);
-      appendNumber(out, volume ? r.volumeEsd : r.parameters[k].esd);
-    }
-    for (double v : {r.chi2w, r.aic, r.aicc, r.bic}) appendNumber(out, v);
-    out += std::string(",") + eosdata::statusName(r.status) + "\n";
-  }
-  return out;
-}
-
 // Vinet's strain columns are eta and lnH; a batch of Vinet and other fits
 // has both sets of columns, each empty where it does not apply.
 std::string residualsCsv(std::span<const eosdata::FitRecord> records, bool withFile) {

@@ -1,4 +1,5 @@
-// talvor fit's csv: one summary row per file, and the points of --residuals.
+// talvor fit's csv of the points of --residuals (the summary of --format csv
+// is eosdata's summaryCsv).
 #pragma once
 
 #include <span>
@@ -7,12 +8,6 @@
 #include <eosdata/fit_record.h>
 
 namespace talvor::batch {
-
-// Header "file,eos,n,Vo,esd_Vo,Ko,esd_Ko,Kp,esd_Kp,Kpp,esd_Kpp,chi2w,status"
-// and a row per fit; ao in place of Vo when every fit is linear (cell edges),
-// otherwise Vo as a volume for every fit. Empty cells where a value does not
-// exist.
-std::string fitSummaryCsv(std::span<const eosdata::FitRecord> records);
 
 // The points with the keys of the json points as columns; with `withFile` a
 // first column "file" names the data file of each row.

@@ -170,6 +170,10 @@ std::string statusSentence(const eosdata::FitRecord& r) {
 }
 
 void appendTextReport(std::string& out, const eosdata::FitRecord& r) {
+  if (!r.unfitted.empty()) {
+    out += (r.file.empty() ? std::string("fit") : r.file) + ": no fit (" + r.unfitted + ")\n" + r.message + "\n";
+    return;
+  }
   appendHeading(out, r);
   appendParameters(out, r);
   appendCorrelation(out, r);

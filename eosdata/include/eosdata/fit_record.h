@@ -91,7 +91,17 @@ struct FitRecord {
   std::vector<std::string> ignoredColumns;   // columns of the file not read
   std::string note;  // why the weighting is not the one asked for, naming the rows; or empty
   bool volumeColumnAsEdges = false;  // a linear fit read the file's column named V as cell edges
+
+  // A file of a batch that has no fit: why, as a status word ("unreadable",
+  // "no start", ...: eosdata/fit_file.h), and the message for the user.
+  // Empty for a fit.
+  std::string unfitted;
+  std::string message;
 };
+
+// The status of a record: statusName of its fit, or the word of a file
+// without one.
+std::string recordStatus(const FitRecord& record);
 
 // "converged", "not determined", "diverged", "cycle limit", "weight failed",
 // "invalid start" (eos::statusName); parseStatusName also reads the names of

@@ -45,7 +45,7 @@ TEST(CommandLine, UsageErrors) {
       {{"fit", "a", "--eos", "ns4", "--fix", "Ko=1", "--start", "K0=2"}, "talvor fit: --start: Ko is also given to --fix"},
       {{"fit", "a", "--fix", "Ko=1,K0=2"}, "talvor fit: --fix: K0 given twice"},
       {{"fit", "a", "--weights", "sigma"}, "talvor fit: --weights: unknown scheme 'sigma' (auto, unit, p, v, both)"},
-      {{"fit", "a", "--format", "xml"}, "talvor fit: --format: unknown format 'xml' (text, json, csv)"},
+      {{"fit", "a", "--format", "xml"}, "talvor fit: --format: unknown format 'xml' (text, json, csv, markdown, latex)"},
       {{"fit", "a", "--eos"}, "talvor fit: --eos: 1 required TEXT missing"},
       {{"fit", "a", "--colour"}, "talvor fit: The following argument was not expected: --colour"},
       {{"eval", "--model", "f.json", "--eos", "bm3", "--pressure", "1"},
