@@ -14,16 +14,6 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-std::string csvCell(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
-}
-
 std::string number(double v) { return std::isfinite(v) ? shortestNumber(v) : std::string(); }
 
 bool fitted(const FitRecord& r) { return r.unfitted.empty(); }
@@ -213,6 +203,16 @@ std::string markdownTable(std::span<const FitRecord> records, const TableOptions
 }
 
 }  // namespace
+
+std::string csvCell(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
 
 std::string summaryCsv(std::span<const FitRecord> records) {
   std::string out = "file,eos,linear,weighting,status,n,dof,chi2w,rescaled,aic,aicc,bic";

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <eosdata/fit_json.h>
+#include <eosdata/fit_tables.h>
 #include <eosdata/names.h>
 
 namespace talvor::batch {
@@ -16,15 +17,6 @@ void appendNumber(std::string& out, double v) {
 
 }  // namespace
 
-std::string csvCell(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
-}
 
 // Vinet's strain columns are eta and lnH; a batch of Vinet and other fits
 // has both sets of columns, each empty where it does not apply.
@@ -37,7 +29,7 @@ std::string residualsCsv(std::span<const eosdata::FitRecord> records, bool withF
   if (vinet) out += ",eta,sigeta,lnH,siglnH";
   out += ",excluded\n";
   for (const auto& r : records) {
-    const std::string file = withFile ? csvCell(r.file) + "," : "";
+    const std::string file = withFile ? eosdata::csvCell(r.file) + "," : "";
     const bool isVinet = r.model.type == eoscore::kVinet;
     for (const auto& p : r.points) {
       out += file + std::to_string(p.row);

@@ -13,7 +13,4 @@ namespace talvor::batch {
 // first column "file" names the data file of each row.
 std::string residualsCsv(std::span<const eosdata::FitRecord> records, bool withFile);
 
-// A csv cell: quoted when it holds a comma, a quote or a line end.
-std::string csvCell(const std::string& text);
-
 }  // namespace talvor::batch

@@ -36,6 +36,10 @@ struct TableOptions {
 // plain article's, special characters of file names escaped.
 std::string paperTable(std::span<const FitRecord> records, const TableOptions& options);
 
+// A csv cell: quoted when it holds a comma, a quote or a line end, quotes
+// doubled.
+std::string csvCell(const std::string& text);
+
 // The factor that takes a standard uncertainty to the half-width of a
 // normal interval at `levelPercent` (95: 1.959963984540054); NaN outside
 // (0, 100).
