@@ -127,12 +127,24 @@ Data dataFromArrays(py::handle P, py::handle V, py::handle sigmaP, py::handle si
 }
 
 void bindData(py::module_& module) {
-  py::class_<Data>(module, "Data", R"doc(Pressure-volume observations read from a data file by eoscore.read_data.
+  py::class_<Data>(module, "Data", R"doc(Pressure-volume observations read from a data file by `eoscore.read_data`.
 
-P, V (volumes, or cell edges when cell_edge is True) and their sigmas as
-numpy arrays, one value per data row (a sigma of 0 is not given); lines,
-the file line of each row; the columns of the file that were not read.
-Pass it to eoscore.fit.
+Attributes
+----------
+P, V : ndarray
+    One value per data row, read-only; V holds cell edges when `cell_edge`.
+sigma_P, sigma_V : ndarray
+    Their sigmas, 0 where not given.
+lines : ndarray
+    The file line of each row.
+units : tuple
+    (pressure unit, volume unit) from the column names, None where not given.
+ignored_columns : list of str
+    The columns of the file that were not read.
+
+Notes
+-----
+Pass it to `eoscore.fit`. Data pickle.
 )doc")
       .def_property_readonly("P", &column<&eosdata::DataTable::P>, "The pressures (a read-only array).")
       .def_property_readonly("V", &column<&eosdata::DataTable::V>,
@@ -160,19 +172,37 @@ Pass it to eoscore.fit.
       .def("__repr__", &dataRepr, "A summary: the file, rows and columns.")
       .def(py::pickle(&dataState, &dataOfState));
 
-  module.def("read_data", &readData, py::arg("path"), R"doc(read_data(path) -> Data
+  module.def("read_data", &readData, py::arg("path"), R"doc(read_data(path)
+--
 
-Reads a data file as talvor fit reads it: CSV, tab-, semicolon- or
-blank-separated text, the separator recognised from the first data line;
-lines starting with # and blank lines skipped; an optional first line of
-column names (any case, a unit in parentheses or brackets ignored):
-P or pressure, V or volume, a or cell_edge, and their sigmas named sigP,
-sigma_V, esd_a, dP, V_err, ... Without names two columns are P, V and four
-are P, sigP, V, sigV. An empty sigma cell is a sigma of 0 (not given).
+Read a data file as ``talvor fit`` reads it.
 
-FileNotFoundError when the file does not exist; ValueError, with the file,
-line and column, when it cannot be read, e.g.
-"runs/q.csv:14: column V: cannot read '12.3.4' as a number".
+CSV, tab-, semicolon- or blank-separated text, the separator recognised
+from the first data line; lines starting with # and blank lines skipped; an
+optional first line of column names, in any case, a unit in parentheses or
+brackets kept in `Data.units`: P or pressure, V or volume, a or cell_edge,
+and their sigmas (sigP, sigma_V, esd_a, dP, sP, uP, P_unc, Verr, ...).
+Without names two columns are P, V and four are P, sigma_P, V, sigma_V (four
+in the order P, V, sigma_P, sigma_V are refused: name them). An empty sigma
+cell is a sigma of 0 (not given); between blanks an empty cell cannot be
+seen, and a row with fewer values is refused.
+
+Parameters
+----------
+path : str or path-like
+    The data file.
+
+Returns
+-------
+Data
+
+Raises
+------
+FileNotFoundError
+    When the file does not exist.
+ValueError
+    With the file, line and column, when it cannot be read, e.g.
+    "runs/q.csv:14: column V: cannot read '12.3.4' as a number".
 )doc");
 }
 

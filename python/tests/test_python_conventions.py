@@ -51,8 +51,15 @@ def test_stubs_and_version_ship_with_the_module():
     folder = pathlib.Path(eoscore.__file__).parent
     assert (folder / "py.typed").exists() and (folder / "_eoscore.pyi").exists()
     stub = (folder / "_eoscore.pyi").read_text()
-    for name in ("class Model", "class FitResult", "class Data", "def fit(", "def normalised_pressure"):
-        assert name in stub
+    # Every public name of the compiled part is in its stub.
+    for cls in (eoscore.Model, eoscore.Data, eoscore.FitResult):
+        section = stub.split(f"class {cls.__name__}:", 1)[1].split("\nclass ", 1)[0]
+        for name in dir(cls):
+            if not name.startswith("_"):
+                assert f"def {name}(" in section, f"{cls.__name__}.{name}"
+    for name in dir(eoscore._eoscore):
+        if not name.startswith("_") and callable(getattr(eoscore._eoscore, name)) and name[0].islower():
+            assert f"\ndef {name}(" in stub, name
     assert eoscore.__version__ == "5.0"
 
 
