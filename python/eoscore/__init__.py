@@ -36,11 +36,15 @@ try:
 except ImportError as _error:
     _here = __path__[0]
     _running = f"{_sys.executable} (Python {_sys.version_info[0]}.{_sys.version_info[1]})"
+    try:
+        import numpy as _numpy  # noqa: F401
+        _why = f"the compiled part failed to load: {_error}"
+    except ImportError:
+        _why = "this interpreter has no numpy"
     raise ImportError(
         f"eoscore in {_here} was built for {_build.interpreter} (Python {_build.python_version}), "
         f"not for {_running}: run it with {_build.interpreter}, for example "
-        f"PYTHONPATH={_here.rsplit('/', 1)[0]} {_build.interpreter} ... (the compiled part failed to load: "
-        f"{_error})") from _error
+        f"PYTHONPATH={_here.rsplit('/', 1)[0]} {_build.interpreter} ... ({_why})") from _error
 
 from ._eoscore import Data, FitResult, Model  # noqa: E402
 from ._notebook import fit_html as _fit_html  # noqa: E402

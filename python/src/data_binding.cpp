@@ -103,6 +103,8 @@ std::string dataRepr(const Data& d) {
                     std::to_string(d.table.rows()) + " rows: P, " + (d.table.cellEdge ? "a" : "V");
   if (d.table.hasSigP) out += ", sigma_P";
   if (d.table.hasSigV) out += d.table.cellEdge ? ", sigma_a" : ", sigma_V";
+  for (std::size_t i = 0; i < d.table.ignoredColumns.size(); ++i)
+    out += (i == 0 ? "; not read: " : ", ") + d.table.ignoredColumns[i];
   return out + ")";
 }
 
