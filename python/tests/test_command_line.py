@@ -13,6 +13,8 @@ pytest.importorskip("eoscore")
 
 def run_python(*arguments, cwd=None):
     env = dict(os.environ, MPLBACKEND="Agg")
+    # The module's path as seen from any folder the program runs in.
+    env["PYTHONPATH"] = os.pathsep.join(os.path.abspath(p) for p in env.get("PYTHONPATH", "").split(os.pathsep) if p)
     return subprocess.run([sys.executable, *arguments], capture_output=True, text=True, env=env, cwd=cwd)
 
 

@@ -126,8 +126,11 @@ def test_short_repr_and_html_table(r):
 
 
 def run(arguments, cwd, env=None):
-    return subprocess.run(arguments, capture_output=True, text=True, cwd=cwd,
-                          env=dict(os.environ, **(env or {})))
+    environment = dict(os.environ, **(env or {}))
+    # PYTHONPATH as seen from any folder the program runs in.
+    environment["PYTHONPATH"] = os.pathsep.join(
+        os.path.abspath(p) for p in environment.get("PYTHONPATH", "").split(os.pathsep) if p)
+    return subprocess.run(arguments, capture_output=True, text=True, cwd=cwd, env=environment)
 
 
 def test_import_from_the_top_of_the_repository(tmp_path):
