@@ -52,6 +52,8 @@ FileFit fitDataFile(const std::string& path, const FitRequest& request) {
   }
   out.record.file = path;
   out.record.ignoredColumns = table.ignoredColumns;
+  out.record.pressureUnit = table.pressureUnit;
+  out.record.volumeUnit = table.volumeUnit;
   out.remarks = readingRemarks(out.record);
   return out;
 }

@@ -97,6 +97,8 @@ Json headJson(const FitRecord& r) {
   j["ignored_columns"] = r.ignoredColumns;
   j["note"] = r.note.empty() ? Json(nullptr) : Json(r.note);
   j["V_read_as_cell_edges"] = r.volumeColumnAsEdges;
+  j["units"] = Json{{"P", r.pressureUnit.empty() ? Json(nullptr) : Json(r.pressureUnit)},
+                    {"V", r.volumeUnit.empty() ? Json(nullptr) : Json(r.volumeUnit)}};
   return j;
 }
 
@@ -363,6 +365,11 @@ bool readPoint(JsonReader& r, const Json& j, const StrainKeys& k, PointRecord& p
 
 bool readExtras(JsonReader& r, const Json& j, FitRecord& rec) {
   if (!r.optionalText(j, "file", rec.file) || !r.optionalText(j, "note", rec.note)) return false;
+  const auto units = j.find("units");
+  if (units != j.end() && !units->is_null() &&
+      !(units->is_object() && r.optionalText(*units, "P", rec.pressureUnit) &&
+        r.optionalText(*units, "V", rec.volumeUnit)))
+    return r.fail("\"units\" is not an object of texts P and V");
   const auto edges = j.find("V_read_as_cell_edges");
   if (edges != j.end() && !r.boolean(j, "V_read_as_cell_edges", rec.volumeColumnAsEdges)) return false;
   const auto ignored = j.find("ignored_columns");

@@ -85,8 +85,8 @@ Fit runFit(const py::object& data, const py::object& P, const py::object& V, con
   fit.strainPending = true;
   fit.record.file = d.file;
   fit.record.ignoredColumns = d.table.ignoredColumns;
-  fit.pressureUnit = d.table.pressureUnit;
-  fit.volumeUnit = d.table.volumeUnit;
+  fit.record.pressureUnit = d.table.pressureUnit;
+  fit.record.volumeUnit = d.table.volumeUnit;
   return fit;
 }
 
@@ -301,20 +301,15 @@ std::string fitRepr(const Fit& fit) {
   return out + ">";
 }
 
-// The state of a pickled FitResult: its json (exact for every number) and
-// the units of its data.
-py::tuple fitState(Fit& fit) {
-  return py::make_tuple(eosdata::fitJson(completeRecord(fit)), fit.pressureUnit, fit.volumeUnit);
-}
+// The state of a pickled FitResult: its json, exact for every number.
+py::tuple fitState(Fit& fit) { return py::make_tuple(eosdata::fitJson(completeRecord(fit))); }
 
 Fit fitOfState(const py::tuple& s) {
-  if (s.size() != 3) throw py::value_error("not the state of a pickled eoscore.FitResult");
+  if (s.size() != 1) throw py::value_error("not the state of a pickled eoscore.FitResult");
   Fit fit;
   std::string error;
   if (!eosdata::parseFitJson(s[0].cast<std::string>(), fit.record, error))
     throw py::value_error("not the state of a pickled eoscore.FitResult: " + error);
-  fit.pressureUnit = s[1].cast<std::string>();
-  fit.volumeUnit = s[2].cast<std::string>();
   return fit;
 }
 
@@ -347,8 +342,8 @@ Fit fitFile(const py::object& path, const std::string& eos, const std::string& w
   }
   fit.record.file = file;
   fit.record.ignoredColumns = table.ignoredColumns;
-  fit.pressureUnit = table.pressureUnit;
-  fit.volumeUnit = table.volumeUnit;
+  fit.record.pressureUnit = table.pressureUnit;
+  fit.record.volumeUnit = table.volumeUnit;
   return fit;
 }
 
@@ -546,7 +541,7 @@ void bindFit(py::module_& module) {
                              "Why the weighting is not the one asked for, naming the rows; or empty.")
       .def_property_readonly("file", [](const Fit& f) { return f.record.file; }, "The data file, if any.")
       .def_property_readonly("units",
-                             [](const Fit& f) { return py::make_tuple(unitOrNone(f.pressureUnit), unitOrNone(f.volumeUnit)); },
+                             [](const Fit& f) { return py::make_tuple(unitOrNone(f.record.pressureUnit), unitOrNone(f.record.volumeUnit)); },
                              "(pressure unit, volume unit) from the data file's column names; None where they give none.")
       .def_property_readonly("points", [](Fit& f) { return points(f); },
                              "Every data row: a dict of read-only arrays (see help(eoscore.FitResult)).")

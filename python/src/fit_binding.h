@@ -15,7 +15,6 @@ struct Fit {
   eosdata::FitRecord record;
   bool strainPending = false;  // the points' f, F and sigmas not yet filled in
   py::object points;           // the points as a dict of arrays, made at first use
-  std::string pressureUnit, volumeUnit;  // as the data file's column names give them
 };
 
 // The record with every point complete: the strain columns, which a fit

@@ -222,3 +222,16 @@ def test_summary_figure_saves_as_png_and_svg(r, tmp_path, suffix):
         assert path.read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"
     else:
         assert ElementTree.parse(path).getroot().tag.endswith("svg")
+
+
+def test_units_of_the_column_names_travel_with_the_fit_and_its_json(r, tmp_path):
+    path = tmp_path / "units.csv"
+    path.write_text("P (GPa),V (Å³),sig(V)\n" + "".join(
+        f"{p!r},{v!r},0.02\n" for p, v in zip(r.points["P"], r.points["V"])))
+    fit = eoscore.fit(eoscore.read_data(path))
+    fit.save(tmp_path / "fit.json")
+    loaded = eoscore.load_fit(tmp_path / "fit.json")
+    assert fit.units == loaded.units == ("GPa", "Å³")
+    ax, rax = eoscore.plot.fit(loaded)
+    assert ax.get_ylabel() == "V (Å³)" and rax.get_xlabel() == "P (GPa)"
+    assert eoscore.plot.ellipse(loaded).get_xlabel() == "$K_0$ (GPa)"

@@ -89,6 +89,9 @@ struct FitRecord {
 
   std::string file;                          // the data file, when the fit came from one
   std::vector<std::string> ignoredColumns;   // columns of the file not read
+  // The units the file's column names give ("GPa", "A^3"), for labels;
+  // empty where they give none.
+  std::string pressureUnit, volumeUnit;
   std::string note;  // why the weighting is not the one asked for, naming the rows; or empty
   bool volumeColumnAsEdges = false;  // a linear fit read the file's column named V as cell edges
 
