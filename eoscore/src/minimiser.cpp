@@ -28,6 +28,8 @@ constexpr double kAcceptRatio = 1e-4;
 constexpr double kStartDamping = 1e-8;
 // Damping beyond this gives steps too small to change any parameter.
 constexpr double kMaxDamping = 1e16;
+// The relative rise of a sum that rounding can cause.
+constexpr double kSumRounding = 1e-12;
 // Steps tried at the end of a run within which a step the domain refused
 // makes a run out of steps a divergence.
 constexpr int kEdgeWindow = 10;
@@ -170,6 +172,7 @@ class Engine {
     if (ldlt.info() != Eigen::Success) return false;
     const Vector step = ldlt.solve(gs);
     step_ = step.cwiseQuotient(d);
+    predicted_ = gs.dot(step);
     const bool exact = S <= kExactFit * weightedObservations();
     if (!exact && !(gs.dot(step) <= decrease * S)) return false;
     if (!exact && gradient && !(gs.cwiseAbs().maxCoeff() <= options_.gradientTolerance * std::sqrt(S))) return false;
@@ -210,6 +213,12 @@ class Engine {
     // The last step the domain refused: a run that keeps meeting the edge
     // of the domain has diverged rather than run out of steps.
     int domainRefused = -1;
+    // Varying weights move the sum to first order with the distance from
+    // their fixed point, while the sum with the weights held is flat to
+    // rounding over about 1e-8 of each parameter: the fixed point is found
+    // by the undamped steps, to a tighter shift.
+    const double shiftTolerance =
+        problem_.weightsVary() ? options_.varyingShiftTolerance : options_.shiftTolerance;
     Sums S = sums(current);
     normalEquations(current);
     while (true) {
@@ -217,11 +226,29 @@ class Engine {
         if (!(A_(j, j) > 0.0)) return MinimiserStatus::NotDetermined;
         scale_(j) = std::max(scale_(j), std::sqrt(A_(j, j)));
       }
-      if (atMinimum(current, S.total(), options_.decreaseTolerance, options_.shiftTolerance, true))
+      if (atMinimum(current, S.total(), options_.decreaseTolerance, shiftTolerance, true))
         return polish(current, trial, S, out);
       if (out.iterations >= options_.maxIterations)
         return nearEdge(out.iterations, domainRefused) ? MinimiserStatus::Diverged : MinimiserStatus::CycleLimit;
       ++out.iterations;
+      // At the minimum for the weights held, but not at their fixed point:
+      // the sum no longer falls beyond rounding, and the undamped step is
+      // the next reweighting, taken while it keeps the sum within rounding.
+      if (problem_.weightsVary() && predicted_ <= options_.decreaseTolerance * S.total()) {
+        trial.p = current.p;
+        for (int j = 0; j < k_; ++j) trial.p[static_cast<std::size_t>(j)] += step_(j);
+        if (evaluate(trial) && sums(trial).total() <= S.total() * (1.0 + kSumRounding)) {
+          std::swap(current, trial);
+          WeightFailure failure;
+          if (!problem_.weights(current.p, current.model, w_, failure)) {
+            out.weightFailure = failure;
+            return MinimiserStatus::WeightFailed;
+          }
+          S = sums(current);
+          normalEquations(current);
+          continue;
+        }
+      }
       // The damped step in scaled terms.
       const Vector gs = g_.cwiseQuotient(scale_);
       Matrix As = scale_.asDiagonal().inverse() * A_ * scale_.asDiagonal().inverse();
@@ -341,6 +368,7 @@ class Engine {
   Matrix A_;
   Vector g_, scale_;
   Vector step_;  // the undamped step of the last test for a minimum
+  double predicted_ = 0.0;  // and the decrease it predicts
   int evaluations_ = 0;
   bool priorsOk_ = false;
 };

@@ -42,10 +42,18 @@ Json parametersJson(const FitRecord& r) {
   Json out = Json::object();
   for (int k = 0; k < r.parameterCount; ++k) {
     const ParameterRecord& p = r.parameters[k];
-    out[parameterName(k, linearOf(r))] = Json{{"value", jsonNumber(p.value)},
-                                               {"esd", jsonNumber(p.esd)},
-                                               {"refined", p.refined},
-                                               {"implied", p.implied}};
+    Json one{{"value", jsonNumber(p.value)}, {"esd", jsonNumber(p.esd)}, {"refined", p.refined},
+             {"implied", p.implied}};
+    if (p.prior) one["prior"] = Json{{"value", jsonNumber(p.priorValue)}, {"sigma", jsonNumber(p.priorSigma)}};
+    if (r.perFileSlot[k]) {
+      Json files = Json::array();
+      for (std::size_t f = 0; f < r.perFile.size() && f < r.files.size(); ++f) {
+        const ParameterRecord& own = r.perFile[f][static_cast<std::size_t>(k)];
+        files.push_back(Json{{"file", r.files[f]}, {"value", jsonNumber(own.value)}, {"esd", jsonNumber(own.esd)}});
+      }
+      one["per_file"] = files;
+    }
+    out[parameterName(k, linearOf(r))] = one;
   }
   return out;
 }
@@ -70,6 +78,7 @@ int fittedRows(const FitRecord& r) {
 Json headJson(const FitRecord& r) {
   Json j = Json::object();
   if (!r.file.empty()) j["file"] = r.file;
+  if (r.files.size() > 1) j["files"] = r.files;
   j["eos"] = Json{{"type", eosTypeKey(r.model.type)}, {"order", r.model.order}, {"linear", linearOf(r)}};
   j["parameters"] = parametersJson(r);
   j["covariance"] = matrixJson(r.covariance);
@@ -110,14 +119,16 @@ struct StrainKeys {
       : f(strainName(type)), sigf("sig" + f), F(normalisedPressureName(type)), sigF("sig" + F) {}
 };
 
-Json pointJson(const PointRecord& p, const StrainKeys& k) {
-  return Json{{"row", p.row},          {"P", jsonNumber(p.P)},         {"V", jsonNumber(p.V)},
-              {"sigP", jsonNumber(p.sigP)}, {"sigV", jsonNumber(p.sigV)}, {"Pcalc", jsonNumber(p.Pcalc)},
-              {"residual", jsonNumber(p.residual)}, {"weight", jsonNumber(p.weight)},
-              {k.f, jsonNumber(p.f)},  {k.sigf, jsonNumber(p.sigf)},   {k.F, jsonNumber(p.F)},
-              {k.sigF, jsonNumber(p.sigF)}, {"normalised_residual", jsonNumber(p.normalisedResidual)},
-              {"leverage", jsonNumber(p.leverage)}, {"cooks_distance", jsonNumber(p.cooksDistance)},
-              {"excluded", p.excluded}};
+Json pointJson(const PointRecord& p, const StrainKeys& k, bool joint) {
+  Json j = Json{{"row", p.row},          {"P", jsonNumber(p.P)},         {"V", jsonNumber(p.V)},
+                {"sigP", jsonNumber(p.sigP)}, {"sigV", jsonNumber(p.sigV)}, {"Pcalc", jsonNumber(p.Pcalc)},
+                {"residual", jsonNumber(p.residual)}, {"weight", jsonNumber(p.weight)},
+                {k.f, jsonNumber(p.f)},  {k.sigf, jsonNumber(p.sigf)},   {k.F, jsonNumber(p.F)},
+                {k.sigF, jsonNumber(p.sigF)}, {"normalised_residual", jsonNumber(p.normalisedResidual)},
+                {"leverage", jsonNumber(p.leverage)}, {"cooks_distance", jsonNumber(p.cooksDistance)},
+                {"excluded", p.excluded}};
+  if (joint) j["file"] = p.set;  // an index into "files"
+  return j;
 }
 
 // A file without a fit: its file, the EoS asked for, its status and why.
@@ -146,7 +157,7 @@ void writeRecord(std::string& out, const FitRecord& r, int indent) {
   for (std::size_t i = 0; i < r.points.size(); ++i) {
     out += i == 0 ? "\n" : ",\n";
     out += pad + "    ";
-    detail::writeJson(out, pointJson(r.points[i], keys), indent + 4);
+    detail::writeJson(out, pointJson(r.points[i], keys, r.files.size() > 1), indent + 4);
   }
   out += r.points.empty() ? "]" : "\n" + pad + "  ]";
   out += "\n" + pad + "}";
@@ -168,6 +179,33 @@ std::string fitJsonArray(std::span<const FitRecord> records) {
     writeRecord(out, records[i], 2);
   }
   out += records.empty() ? "]\n" : "\n]\n";
+  return out;
+}
+
+std::string comparisonJson(std::span<const FitRecord> fits, const std::vector<ComparisonRow>& rows, int indent) {
+  const std::string pad(static_cast<std::size_t>(indent), ' ');
+  std::string out = "{\n" + pad + "  \"file\": ";
+  detail::writeJson(out, fits.empty() ? Json(nullptr) : Json(fits.front().file), 0);
+  out += ",\n" + pad + "  \"comparison\": [";
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const ComparisonRow& c = rows[i];
+    Json row{{"eos", c.eos},   {"k", c.k},
+             {"n", c.n},       {"chi2w", jsonNumber(c.chi2w)},
+             {"wss", jsonNumber(c.wss)}, {"aic", jsonNumber(c.aic)},
+             {"aicc", jsonNumber(c.aicc)}, {"bic", jsonNumber(c.bic)},
+             {"delta_aicc", jsonNumber(c.deltaAicc)},
+             {"nested_in", c.nestedIn.empty() ? Json(nullptr) : Json(c.nestedIn)},
+             {"F", jsonNumber(c.F)}, {"p_value", jsonNumber(c.pValue)},
+             {"status", eosdata::statusName(c.status)}};
+    out += (i == 0 ? "\n" : ",\n") + pad + "    ";
+    detail::writeJson(out, row, indent + 4);
+  }
+  out += (rows.empty() ? "]" : "\n" + pad + "  ]") + std::string(",\n") + pad + "  \"fits\": [";
+  for (std::size_t i = 0; i < fits.size(); ++i) {
+    out += (i == 0 ? "\n" : ",\n") + pad + "    ";
+    writeRecord(out, fits[i], indent + 4);
+  }
+  out += (fits.empty() ? "]" : "\n" + pad + "  ]") + std::string("\n") + pad + "}";
   return out;
 }
 
@@ -306,6 +344,11 @@ bool readParameters(JsonReader& r, const Json& j, FitRecord& rec) {
     if (one == nullptr || !r.number(*one, "value", p.value) || !r.number(*one, "esd", p.esd) ||
         !r.boolean(*one, "refined", p.refined) || !r.boolean(*one, "implied", p.implied))
       return false;
+    const auto prior = one->find("prior");
+    if (prior != one->end() && !prior->is_null()) {
+      p.prior = true;
+      if (!r.number(*prior, "value", p.priorValue) || !r.number(*prior, "sigma", p.priorSigma)) return false;
+    }
     *slots[k] = p.value;
   }
   return true;

@@ -37,23 +37,6 @@ eoscore::EosModel modelOf(const eos::Isotherm& m) {
   return {consoleType(m.type), m.order, m.linear ? 1 : 0, m.p.Vo, m.p.Ko, m.p.Kp, m.p.Kpp};
 }
 
-// The covariance of the refined slots, packed in slot order, and their
-// correlation, from the engine's (whose parameters, for one set, are the
-// refined slots in slot order).
-void matricesOf(const eos::IsothermFitResult& r, eoscore::ParameterCovariance& c, double (&corr)[4][4]) {
-  c = eoscore::ParameterCovariance{};
-  const auto& fit = r.fit;
-  const std::size_t k = r.parameterLabels.size();
-  for (std::size_t a = 0; a < k && a < 4; ++a) {
-    c.slots[a] = static_cast<int>(r.parameterLabels[a].parameter);
-    for (std::size_t b = 0; b < k && b < 4; ++b) {
-      c.matrix[a][b] = a * k + b < fit.covariance.size() ? fit.covariance[a * k + b] : kNaN;
-      corr[a][b] = a * k + b < fit.correlation.size() ? fit.correlation[a * k + b] : kNaN;
-    }
-  }
-  c.count = static_cast<int>(std::min<std::size_t>(k, 4));
-}
-
 eoscore::WeightFailure weightFailureOf(eos::IsothermWeightFailure w) {
   switch (w) {
     case eos::IsothermWeightFailure::SigmaOfPressure: return eoscore::WeightFailure::SigmaOfPressure;
@@ -108,13 +91,16 @@ NamedMatrix edgeCovariance(const eoscore::ParameterCovariance& c, double ao) {
   return out;
 }
 
-void pointsOf(const DataTable& t, const FitRows& rows, const eos::MinimiserResult& r, FitRecord& rec) {
-  const bool fromEngine = r.model.size() == rows.P.size() && r.weight.size() == rows.P.size();
-  rec.points.resize(t.rows());
-  std::size_t j = 0;
+// The points of table `set`, whose fitted rows are the engine's from
+// `offset` on; models[set] gives Pcalc of excluded rows.
+void pointsOf(const DataTable& t, const FitRows& rows, const eos::MinimiserResult& r, std::size_t offset, int set,
+              const eoscore::EosModel& model, FitRecord& rec) {
+  const bool fromEngine = r.model.size() >= offset + rows.P.size() && r.weight.size() == r.model.size();
+  std::size_t j = offset;
   for (std::size_t i = 0; i < t.rows(); ++i) {
-    PointRecord& p = rec.points[i];
+    PointRecord p;
     p.row = static_cast<int>(i) + 1;
+    p.set = set;
     p.P = t.P[i];
     p.V = t.V[i];
     p.sigP = t.hasSigP ? t.sigP[i] : kNaN;
@@ -125,24 +111,52 @@ void pointsOf(const DataTable& t, const FitRows& rows, const eos::MinimiserResul
       p.residual = r.residual[j];
       p.weight = r.weight[j];
     } else {
-      p.Pcalc = eoscore::pressureAtVolume(rec.model, rows.volume[i]);
+      p.Pcalc = eoscore::pressureAtVolume(model, rows.volume[i]);
       p.residual = p.P - p.Pcalc;
       p.weight = kNaN;
     }
     if (!p.excluded) ++j;
     p.f = p.sigf = p.F = p.sigF = kNaN;
+    rec.points.push_back(p);
+  }
+}
+
+// The slot covariance of one set packed in slot order, and its
+// correlation.
+void setMatrices(const eos::IsothermFitResult& r, std::size_t set, eoscore::ParameterCovariance& c,
+                 double (&corr)[4][4]) {
+  c = eoscore::ParameterCovariance{};
+  if (set >= r.covariance.size()) return;
+  const auto& m = r.covariance[set];
+  for (int a = 0; a < 4; ++a) {
+    if (m.refined.test(eos::kAllParams[a])) c.slots[c.count++] = a;
+  }
+  // The engine's position of each slot of this set: its shared parameter or
+  // the set's own.
+  int position[4] = {-1, -1, -1, -1};
+  for (std::size_t j = 0; j < r.parameterLabels.size(); ++j) {
+    const auto& l = r.parameterLabels[j];
+    if (l.set < 0 || static_cast<std::size_t>(l.set) == set) position[static_cast<int>(l.parameter)] = static_cast<int>(j);
+  }
+  const std::size_t n = r.parameterLabels.size();
+  for (int i = 0; i < c.count; ++i) {
+    for (int k = 0; k < c.count; ++k) {
+      c.matrix[i][k] = m.m[c.slots[i]][c.slots[k]];
+      const std::size_t at = static_cast<std::size_t>(position[c.slots[i]]) * n + static_cast<std::size_t>(position[c.slots[k]]);
+      corr[i][k] = at < r.fit.correlation.size() ? r.fit.correlation[at] : kNaN;
+    }
   }
 }
 
 }  // namespace
 
-FitRecord fitRecord(const DataTable& table, const FitRows& rows, const FitRequest& q, eoscore::Weighting weighting,
-                    const eos::IsothermFitResult& r) {
+FitRecord jointRecord(const std::vector<DataTable>& tables, const std::vector<FitRows>& rows, const FitRequest& q,
+                      eoscore::Weighting weighting, const eos::IsothermFitResult& r) {
   FitRecord rec;
   rec.model = modelOf(r.model);
   const bool linear = rec.model.linear == 1;
   double correlation[4][4] = {};
-  matricesOf(r, rec.volumeCovariance, correlation);
+  setMatrices(r, 0, rec.volumeCovariance, correlation);
   parametersOf(q, r, rec);
   const eoscore::ParameterCovariance& c = rec.volumeCovariance;
   rec.covariance = linear ? edgeCovariance(c, rec.parameters[0].value) : namedMatrix(c, c.matrix, false);
@@ -162,12 +176,45 @@ FitRecord fitRecord(const DataTable& table, const FitRows& rows, const FitReques
   rec.statusDetail = statusDetail(r, linear);
   rec.reciprocalCondition = f.reciprocalCondition;
   rec.weightFailure = weightFailureOf(r.weightFailure);
-  rec.failedRow = r.failedPoint >= 0 && static_cast<std::size_t>(r.failedPoint) < rows.index.size()
-                      ? rows.index[static_cast<std::size_t>(r.failedPoint)] + 1
-                      : 0;
-  pointsOf(table, rows, f, rec);
+  rec.failedRow = 0;
+  if (r.failedSet >= 0 && static_cast<std::size_t>(r.failedSet) < rows.size()) {
+    const FitRows& failed = rows[static_cast<std::size_t>(r.failedSet)];
+    if (r.failedPoint >= 0 && static_cast<std::size_t>(r.failedPoint) < failed.index.size())
+      rec.failedRow = failed.index[static_cast<std::size_t>(r.failedPoint)] + 1;
+  }
+  std::size_t offset = 0;
+  for (std::size_t t = 0; t < tables.size(); ++t) {
+    const eoscore::EosModel model = t < r.setModels.size() ? modelOf(r.setModels[t]) : rec.model;
+    pointsOf(tables[t], rows[t], f, offset, static_cast<int>(t), model, rec);
+    offset += rows[t].P.size();
+  }
+  if (tables.size() > 1) {
+    bool any = false;
+    for (const auto& l : r.parameterLabels) any = any || l.set >= 0;
+    for (std::size_t t = 0; any && t < r.setModels.size(); ++t) {
+      std::array<ParameterRecord, 4> own;
+      const eoscore::EosModel model = modelOf(r.setModels[t]);
+      for (int k = 0; k < 4; ++k) {
+        own[static_cast<std::size_t>(k)] = rec.parameters[k];
+        own[static_cast<std::size_t>(k)].value = slotOf(model, k);
+        if (own[static_cast<std::size_t>(k)].refined && t < r.esd.size())
+          own[static_cast<std::size_t>(k)].esd = r.esd[t][eos::kAllParams[k]];
+      }
+      if (linear) {
+        const double ao = std::cbrt(model.Vo);
+        own[0].value = ao;
+        own[0].esd *= edgeFactor(ao);
+      }
+      rec.perFile.push_back(own);
+    }
+  }
   if (q.strainColumns) fillStrainColumns(rec);
   return rec;
+}
+
+FitRecord fitRecord(const DataTable& table, const FitRows& rows, const FitRequest& q, eoscore::Weighting weighting,
+                    const eos::IsothermFitResult& r) {
+  return jointRecord({table}, {rows}, q, weighting, r);
 }
 
 }  // namespace eosdata::detail

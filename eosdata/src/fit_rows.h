@@ -47,6 +47,13 @@ bool chooseWeighting(const DataTable& table, const FitRows& rows, WeightRequest 
 FitRecord fitRecord(const DataTable& table, const FitRows& rows, const FitRequest& request,
                     eoscore::Weighting weighting, const eos::IsothermFitResult& result);
 
+// The record of a joint fit of `rows` of `tables`: parameters, matrices and
+// statistics from the result (the matrices those of the first table's
+// model), the points of every table in order with their table index, and
+// the parameters of each table in perFile when some slot is its own.
+FitRecord jointRecord(const std::vector<DataTable>& tables, const std::vector<FitRows>& rows,
+                      const FitRequest& request, eoscore::Weighting weighting, const eos::IsothermFitResult& result);
+
 // What a user does about a fit that did not converge, in words; empty for a
 // converged one.
 std::string statusDetail(const eos::IsothermFitResult& result, bool linear);

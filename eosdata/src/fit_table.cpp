@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 
@@ -124,11 +125,53 @@ bool startingModel(const FitRequest& q, bool linear, const FitRows& rows, eos::I
   return true;
 }
 
+
+// The table with the request's sigmas in place of its columns, and the
+// note that says so.
+DataTable withRequestedSigmas(const DataTable& table, const FitRequest& q, bool linear, std::string& note) {
+  DataTable t = table;
+  auto replace = [&](const SigmaRequest& r, const std::vector<double>& x, std::vector<double>& sigma, bool& has,
+                     const char* name) {
+    if (!r.given) return;
+    for (std::size_t i = 0; i < x.size(); ++i) sigma[i] = requestedSigma(r, x[i]);
+    has = true;
+    if (!note.empty()) note += "; ";
+    note += std::string(name) + " of every row from the command, not the file";
+  };
+  replace(q.sigmaP, t.P, t.sigP, t.hasSigP, "sigma of P");
+  replace(q.sigmaV, t.V, t.sigV, t.hasSigV, linear ? "sigma of a" : "sigma of V");
+  return t;
+}
+
+// The priors in volume terms, each on a refined parameter.
+bool priorsOf(const FitRequest& q, const int refine[4], bool linear, std::vector<eos::ParameterPrior>& out,
+              RequestError& error) {
+  bool seen[4] = {false, false, false, false};
+  for (const PriorRequest& p : q.priors) {
+    const std::string name = parameterName(p.slot, linear);
+    if (p.slot < 0 || p.slot > 3 || refine[p.slot] != 1)
+      return refuse(error, RequestFault::PriorNotRefined,
+                    "a prior needs a refined parameter; " + name + " is " +
+                        (p.slot >= 0 && p.slot < 4 && q.fixed[p.slot] ? "fixed" : "not refined by " + eosShortName(q.eos)));
+    if (seen[p.slot]) return refuse(error, RequestFault::PriorNotRefined, "a prior on " + name + " given twice");
+    seen[p.slot] = true;
+    double value = p.value, sigma = p.sigma;
+    if (p.slot == 0 && p.cellEdge) {
+      sigma = 3.0 * value * value * sigma;
+      value = value * (value * value);
+    }
+    out.push_back({eos::kAllParams[p.slot], value, sigma});
+  }
+  return true;
+}
+
 }  // namespace
 
-bool fitTable(const DataTable& table, const FitRequest& q, FitRecord& record, RequestError& error) {
+bool fitTable(const DataTable& original, const FitRequest& q, FitRecord& record, RequestError& error) {
   error = RequestError{};
-  const bool linear = q.linear || table.cellEdge;
+  const bool linear = q.linear || original.cellEdge;
+  std::string sigmaNote;
+  const DataTable table = withRequestedSigmas(original, q, linear, sigmaNote);
   if (!checkRequest(table, q, linear, error)) return false;
   const FitRows rows = detail::fitRows(table, q.excluded, linear);
   detail::WeightChoice weights;
@@ -141,14 +184,107 @@ bool fitTable(const DataTable& table, const FitRequest& q, FitRecord& record, Re
   for (int k = 0; k < 4; ++k) fit.refine.set(eos::kAllParams[k], refine[k] == 1);
   fit.weighting = isothermWeighting(weights.weighting);
   fit.maxIterations = q.maxCycles;
+  if (!priorsOf(q, refine, linear, fit.priors, error)) return false;
   const eos::PvData data{rows.P, rows.V, rows.sigP, rows.sigV};
   const eos::IsothermFitResult result = eos::fitIsotherm(std::span<const eos::PvData>(&data, 1), fit);
   record = detail::fitRecord(table, rows, q, weights.weighting, result);
-  record.note = weights.note;
+  record.note = sigmaNote;
+  if (!weights.note.empty()) record.note += (record.note.empty() ? "" : "; ") + weights.note;
+  for (const eos::ParameterPrior& p : fit.priors) {
+    ParameterRecord& r = record.parameters[static_cast<int>(p.parameter)];
+    r.prior = true;
+    r.priorValue = p.value;
+    r.priorSigma = p.sigma;
+    if (p.parameter == eos::Param::Vo && linear) {
+      r.priorValue = std::cbrt(p.value);
+      r.priorSigma = p.sigma / (3.0 * r.priorValue * r.priorValue);
+    }
+  }
   detail::addPointDiagnostics(record, rows, result, fit.weighting);
   // A linear fit reads the volume column as cell edges, whatever its name.
   record.volumeColumnAsEdges = linear && table.volume;
   return true;
+}
+
+bool fitTables(std::span<const DataTable> originals, const FitRequest& q, const bool perFile[4], FitRecord& record,
+               RequestError& error) {
+  error = RequestError{};
+  if (originals.empty()) return refuse(error, RequestFault::TooFewPoints, "a joint fit needs data");
+  const bool linear = q.linear || originals.front().cellEdge;
+  std::string sigmaNote;
+  std::vector<DataTable> tables;
+  std::vector<FitRows> rows;
+  std::vector<eos::PvData> sets;
+  detail::WeightChoice first;
+  for (std::size_t t = 0; t < originals.size(); ++t) {
+    std::string note;
+    tables.push_back(withRequestedSigmas(originals[t], q, linear, note));
+    if (t == 0) sigmaNote = note;
+    if (!checkRequest(tables.back(), q, linear, error)) return false;
+    rows.push_back(detail::fitRows(tables.back(), q.excluded, linear));
+    detail::WeightChoice w;
+    if (!detail::chooseWeighting(tables.back(), rows.back(), q.weights, linear, w, error)) return false;
+    if (t == 0) first = w;
+    else if (w.weighting != first.weighting)
+      return refuse(error, RequestFault::JointWeighting,
+                    std::string("the files allow different weightings (") + weightingName(first.weighting) + ", " +
+                        weightingName(w.weighting) + "): give one that all allow");
+  }
+  for (const FitRows& r : rows) sets.push_back({r.P, r.V, r.sigP, r.sigV});
+  int refine[4];
+  refinedSlots(q, refine);
+  FitRows pooled;
+  for (const FitRows& r : rows) {
+    pooled.P.insert(pooled.P.end(), r.P.begin(), r.P.end());
+    pooled.V.insert(pooled.V.end(), r.V.begin(), r.V.end());
+    pooled.excludedCount += r.excludedCount;
+  }
+  if (!enoughRows(pooled, refine, error)) return false;
+  eos::IsothermFitRequest fit;
+  if (!startingModel(q, linear, pooled, fit.start, error)) return false;
+  for (int k = 0; k < 4; ++k) {
+    fit.refine.set(eos::kAllParams[k], refine[k] == 1);
+    fit.perSet.set(eos::kAllParams[k], perFile[k] && refine[k] == 1);
+  }
+  fit.weighting = isothermWeighting(first.weighting);
+  fit.maxIterations = q.maxCycles;
+  if (!priorsOf(q, refine, linear, fit.priors, error)) return false;
+  const eos::IsothermFitResult result = eos::fitIsotherm(sets, fit);
+  // The record of the first table, then every table's points and its own
+  // parameters.
+  record = detail::jointRecord(tables, rows, q, first.weighting, result);
+  record.note = sigmaNote;
+  if (!first.note.empty()) record.note += (record.note.empty() ? "" : "; ") + first.note;
+  for (int k = 0; k < 4; ++k) record.perFileSlot[k] = fit.perSet.test(eos::kAllParams[k]);
+  return true;
+}
+
+bool parseSigmaRequest(std::string_view text, SigmaRequest& sigma) {
+  SigmaRequest s;
+  s.given = true;
+  const std::size_t pct = text.find('%');
+  auto number = [](std::string_view t, double& v) {
+    if (t.empty()) return false;
+    const std::string copy(t);
+    char* end = nullptr;
+    v = std::strtod(copy.c_str(), &end);
+    return end == copy.c_str() + copy.size() && std::isfinite(v) && v >= 0.0;
+  };
+  if (pct == std::string_view::npos) {
+    if (!number(text, s.value)) return false;
+  } else {
+    s.percent = true;
+    if (!number(text.substr(0, pct), s.value)) return false;
+    const std::string_view rest = text.substr(pct + 1);
+    if (!rest.empty() && (rest.front() != ',' || !number(rest.substr(1), s.floor))) return false;
+  }
+  sigma = s;
+  return true;
+}
+
+double requestedSigma(const SigmaRequest& s, double x) {
+  if (!s.percent) return s.value;
+  return std::fmax(s.value / 100.0 * std::fabs(x), s.floor);
 }
 
 bool parseWeightRequest(std::string_view text, WeightRequest& weights) {

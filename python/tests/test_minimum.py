@@ -25,10 +25,6 @@ MODELS = [("murnaghan", 3), ("bm2", 2), ("bm3", 3), ("bm4", 4), ("vinet2", 2), (
           ("ns3", 3), ("ns4", 4)]
 STARTS = 12
 RELATIVE = 1e-8
-# For v and both weighting the sum is compared at fixed points of the
-# reweighting, which both codes locate to about 1e-8 of the sum: the
-# comparison allows ten times that.
-RELATIVE_FIXED_POINT = 1e-7
 # Reciprocal condition numbers of the unit-diagonal normal matrix above this
 # count as well conditioned (the fit's own limit, 1e-12, with a margin).
 WELL_CONDITIONED = 1e-9
@@ -71,12 +67,42 @@ def weights_at(eos, order, p, d, scheme):
     return 1.0 / s2
 
 
-def solve(eos, order, d, scheme, p0):
-    """The fixed point of the reweighting from p0: (p, wss, rcond) or None."""
+def jacobian(eos, order, p, V):
+    """Central differences of P in each parameter (step 1e-6 relative)."""
+    J = np.empty((V.size, p.size))
+    for j in range(p.size):
+        h = 1e-6 * max(abs(p[j]), 1e-3)
+        up, down = p.copy(), p.copy()
+        up[j] += h
+        down[j] -= h
+        J[:, j] = (pressure(eos, order, up, V) - pressure(eos, order, down, V)) / (2.0 * h)
+    return J
+
+
+def gauss_newton(eos, order, d, scheme, p):
+    """Undamped steps with the weights renewed after each, until the shifts
+    vanish: the fixed point located by the gradient, not by the sum (which
+    is flat to rounding over about 1e-8 of each parameter)."""
+    for _ in range(200):
+        w = weights_at(eos, order, p, d, scheme)
+        r = d["P"] - pressure(eos, order, p, d["V"])
+        J = jacobian(eos, order, p, d["V"])
+        A = (J * w[:, None]).T @ J
+        g = (J * w[:, None]).T @ r
+        dg = np.sqrt(np.diag(A))
+        step = np.linalg.solve(A / np.outer(dg, dg), g / dg) / dg
+        p = p + step
+        if np.all(np.abs(step) <= 1e-14 * np.maximum(np.abs(p), 1.0)):
+            return p, True
+    return p, False
+
+
+def solve(eos, order, d, scheme, p0, refine=False):
+    """The fixed point of the reweighting from p0: (p, wss, rcond) or None;
+    refined by Gauss-Newton steps when `refine`."""
     p = np.array(p0, dtype=float)
     with np.errstate(all="ignore"):
-        settled = False
-        for _ in range(100):
+        for _ in range(15):
             w = weights_at(eos, order, p, d, scheme)
             if not np.all(np.isfinite(w)):
                 return None
@@ -93,18 +119,26 @@ def solve(eos, order, d, scheme, p0):
                 return None
             moved = np.max(np.abs(s.x - p) / np.maximum(np.abs(s.x), 1e-3))
             p = s.x
-            if scheme in ("unit", "p") or moved < 1e-12:
-                settled = True
+            if scheme in ("unit", "p") or moved < 1e-10:
                 break
+        # (the Gauss-Newton steps of `refine` finish the reweighting)
+        if not np.all(np.isfinite(p)) or p[0] <= 0 or p[1] <= 0:
+            return None
+        settled = True
+        if refine:
+            try:
+                p, settled = gauss_newton(eos, order, d, scheme, p)
+            except np.linalg.LinAlgError:
+                return None
         # Only fixed points count: elsewhere the sum with the weights of the
         # same parameters can be lower, but it is not a fit's answer.
-        if not settled or p[0] <= 0 or p[1] <= 0:
+        if not settled or not np.all(np.isfinite(p)) or p[0] <= 0 or p[1] <= 0:
             return None
         w = weights_at(eos, order, p, d, scheme)
         r = d["P"] - pressure(eos, order, p, d["V"])
         if not (np.all(np.isfinite(r)) and np.all(np.isfinite(w))):
             return None
-        J = s.jac / sw[:, None]  # derivatives of P (with sign) at p
+        J = jacobian(eos, order, p, d["V"])
         A = (J * w[:, None]).T @ J
         dg = np.sqrt(np.diag(A))
         scaled = A / np.outer(dg, dg)
@@ -123,15 +157,21 @@ def search(eos, order, d, scheme, fit):
     k = free(eos, order)
     Vmax = float(np.max(d["V"]))
     Kscale = float(fit.params["Ko"]) if math.isfinite(fit.params["Ko"]) and fit.params["Ko"] > 0 else 100.0
-    best = None
+    found = []
     for i in range(STARTS):
         p0 = [Vmax * rng.uniform(0.97, 1.06), Kscale * math.exp(rng.uniform(-1.0, 1.0)), rng.uniform(1.5, 7.0),
               -rng.uniform(0.0, 0.1) * 4.0 / Kscale * 10][:k]
         if i == 0:  # the fit's own answer is one of the starts
             p0 = [fit.params.get(n, 0.0) for n in ("Vo", "Ko", "Kp", "Kpp")][:k]
-        found = solve(eos, order, d, scheme, p0)
-        if found is not None and (best is None or found[1] < best[1]):
-            best = found
+        one = solve(eos, order, d, scheme, p0)
+        if one is not None:
+            found.append(one)
+    # The lowest few located precisely.
+    best = None
+    for p, _, _ in sorted(found, key=lambda f: f[1])[:3]:
+        one = solve(eos, order, d, scheme, p, refine=True)
+        if one is not None and (best is None or one[1] < best[1]):
+            best = one
     return best
 
 
@@ -155,15 +195,7 @@ def schemes(data, d):
     return out
 
 
-# Sets measured at high temperature fitted as isotherms under v weighting:
-# the fit stops at a point that is not yet the fixed point of the
-# reweighting (1e-7 to 3e-6 of the sum above the search's), an open fault.
-KNOWN_SHORT = {("cf_mgal2o4_sueda2009", "bm3"), ("cf_mgal2o4_sueda2009", "vinet"),
-               ("mgo_dewaele2000_heated", "bm4"), ("mgo_dewaele2000_heated", "ns4")}
-
-CASES = [pytest.param(f, eos, order, marks=pytest.mark.xfail(reason="reweighting stops short", strict=False))
-         if (f.stem, eos) in KNOWN_SHORT else (f, eos, order)
-         for f in datasets() for eos, order in MODELS]
+CASES = [(f, eos, order) for f in datasets() for eos, order in MODELS]
 
 
 @pytest.mark.parametrize("path,eos,order", CASES)
@@ -178,7 +210,7 @@ def test_converged_fits_are_the_lowest_minimum(path, eos, order):
                else eoscore.fit(data, eos=eos, weights=scheme))
         best = search(eos, order, d, scheme, fit)
         label = f"{path.name} {eos} {scheme}: {fit.status}, wss {fit.wss!r}, search {best and best[1]!r}"
-        tolerance = RELATIVE_FIXED_POINT if scheme in ("v", "both") else RELATIVE
+        tolerance = RELATIVE
         if fit.converged:
             assert best is None or fit.wss <= best[1] * (1 + tolerance), label
         if best is not None and best[2] > WELL_CONDITIONED:

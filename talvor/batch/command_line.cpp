@@ -3,6 +3,9 @@
 // the system's own words.
 #include "command_line.h"
 
+#include <cmath>
+#include <cstdlib>
+
 #include <CLI/CLI.hpp>
 
 #include "usage.h"
@@ -15,10 +18,10 @@ using Kind = CommandLine::Kind;
 
 // Option values as typed, before they are read.
 struct TypedFit {
-  std::vector<std::string> files;
+  std::vector<std::string> files, perFile;
   FitOptionTexts options;
   std::string format = "text", output, residuals, manifest, esdLevel;
-  bool help = false;
+  bool help = false, joint = false;
 };
 
 struct TypedEval {
@@ -48,7 +51,8 @@ bool readFormat(std::string_view text, OutputFormat& format, std::string& error,
   else if (tables && text == "markdown") format = OutputFormat::Markdown;
   else if (tables && text == "latex") format = OutputFormat::Latex;
   else {
-    error = "--format: unknown format '" + std::string(text) + (tables ? "' (text, json, csv, markdown, latex)" : "' (text, json, csv)");
+    error = "--format: unknown format '" + std::string(text) +
+            (tables ? "' (text, json, csv, markdown, latex)" : "' (text, json, csv)");
     return false;
   }
   return true;
@@ -103,19 +107,108 @@ bool readParameters(std::string_view option, const std::vector<std::string>& typ
   return true;
 }
 
+// --eos bm2,bm3: each type of the list, none twice.
+bool readEosList(std::string_view text, std::vector<eosdata::EosKind>& list, std::string& error) {
+  list.clear();
+  std::size_t from = 0;
+  while (true) {
+    const std::size_t comma = text.find(',', from);
+    const std::string_view one = text.substr(from, comma == std::string_view::npos ? text.npos : comma - from);
+    eosdata::EosKind kind;
+    if (!readEos(one, kind, error)) return false;
+    for (const auto& k : list) {
+      if (k.type == kind.type && k.order == kind.order) {
+        error = "--eos: " + eosdata::eosShortName(kind) + " given twice";
+        return false;
+      }
+    }
+    list.push_back(kind);
+    if (comma == std::string_view::npos) return true;
+    from = comma + 1;
+  }
+}
+
+bool readSigma(const char* option, const std::string& text, eosdata::SigmaRequest& sigma, std::string& error) {
+  if (text.empty() || eosdata::parseSigmaRequest(text, sigma)) return true;
+  error = std::string(option) + ": cannot read '" + text + "' (VALUE, PCT% or PCT%,MIN, none negative)";
+  return false;
+}
+
+// --prior NAME=VALUE:SIGMA, SIGMA positive.
+bool readPriors(const std::vector<std::string>& typed, eosdata::FitRequest& r, std::string& error) {
+  r.priors.clear();
+  for (const std::string& text : typed) {
+    const std::size_t eq = text.find('='), colon = text.find(':', eq == std::string::npos ? 0 : eq);
+    char* end = nullptr;
+    eosdata::PriorRequest p;
+    bool ok = eq != std::string::npos && colon != std::string::npos;
+    if (ok) {
+      const std::string value = text.substr(eq + 1, colon - eq - 1), sigma = text.substr(colon + 1);
+      p.value = std::strtod(value.c_str(), &end);
+      ok = !value.empty() && end == value.c_str() + value.size() && std::isfinite(p.value);
+      p.sigma = std::strtod(sigma.c_str(), &end);
+      ok = ok && !sigma.empty() && end == sigma.c_str() + sigma.size() && std::isfinite(p.sigma) && p.sigma > 0.0;
+    }
+    if (!ok) {
+      error = "--prior: cannot read '" + text + "' (NAME=VALUE:SIGMA, SIGMA above 0)";
+      return false;
+    }
+    p.slot = eosdata::parameterSlot(std::string_view(text).substr(0, eq), p.cellEdge);
+    if (p.slot < 0) {
+      error = "--prior: unknown parameter '" + text.substr(0, eq) + "' (Vo, Ko, Kp, Kpp; ao for cell edges)";
+      return false;
+    }
+    r.priors.push_back(p);
+  }
+  return true;
+}
+
+bool readPerFile(const TypedFit& t, bool perFile[4], std::string& error) {
+  for (const std::string& text : t.perFile) {
+    std::size_t from = 0;
+    while (true) {
+      const std::size_t comma = text.find(',', from);
+      const std::string name = text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+      bool edge = false;
+      const int slot = eosdata::parameterSlot(name, edge);
+      if (slot < 0) {
+        error = "--per-file: unknown parameter '" + name + "' (Vo, Ko, Kp, Kpp)";
+        return false;
+      }
+      perFile[slot] = true;
+      if (comma == std::string::npos) break;
+      from = comma + 1;
+    }
+  }
+  if (!t.perFile.empty() && !t.joint) {
+    error = "--per-file: only for a joint fit (--joint)";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-bool readFitRequest(const FitOptionTexts& t, eosdata::FitRequest& r, std::string& error) {
+bool readFitRequest(const FitOptionTexts& t, eosdata::FitRequest& r, std::vector<eosdata::EosKind>& eosList,
+                    std::string& error) {
   r = eosdata::FitRequest{};
-  if (!readEos(t.eos, r.eos, error) || !readWeights(t.weights, r.weights, error)) return false;
+  if (!readEosList(t.eos, eosList, error) || !readWeights(t.weights, r.weights, error) ||
+      !readSigma("--sigma-p", t.sigmaP, r.sigmaP, error) || !readSigma("--sigma-v", t.sigmaV, r.sigmaV, error) ||
+      !readPriors(t.priors, r, error))
+    return false;
+  r.eos = eosList.front();
   if (!t.exclude.empty() && !parseRowList(t.exclude, r.excluded, error)) {
     error = "--exclude: " + error;
     return false;
   }
   bool fixEdge = false, startEdge = false;
-  if (!readParameters("--fix", t.fixes, r.eos, r.fixed, r.fixValue, fixEdge, error) ||
-      !readParameters("--start", t.starts, r.eos, r.started, r.startValue, startEdge, error))
-    return false;
+  for (const eosdata::EosKind& kind : eosList) {
+    eosdata::FitRequest one = r;
+    if (!readParameters("--fix", t.fixes, kind, one.fixed, one.fixValue, fixEdge, error) ||
+        !readParameters("--start", t.starts, kind, one.started, one.startValue, startEdge, error))
+      return false;
+    if (kind.type == r.eos.type && kind.order == r.eos.order) r = one;
+  }
   for (int k = 0; k < 4; ++k) {
     if (r.fixed[k] && r.started[k]) {
       error = std::string("--start: ") + eosdata::parameterName(k, fixEdge || startEdge) + " is also given to --fix";
@@ -143,14 +236,29 @@ bool readEsdLevel(std::string_view text, OutputFormat format, double& level, std
   return true;
 }
 
+bool readFitOptions(const TypedFit& t, FitArguments& f, std::string& error) {
+  if (!readFitRequest(t.options, f.request, f.eosList, error) || !readFormat(t.format, f.format, error, true) ||
+      !readEsdLevel(t.esdLevel, f.format, f.esdLevel, error) || !readPerFile(t, f.perFile, error))
+    return false;
+  f.joint = t.joint;
+  if (f.joint && f.eosList.size() > 1) {
+    error = "--joint: one EoS type at a time";
+    return false;
+  }
+  if (!t.manifest.empty() && (f.joint || f.eosList.size() > 1)) {
+    error = "--manifest: each row is fitted on its own with one EoS (not with --joint or an --eos list)";
+    return false;
+  }
+  return true;
+}
+
 bool finishFit(CommandLine& cl, const TypedFit& t) {
   FitArguments& f = cl.fit;
   if (t.files.empty() && t.manifest.empty())
     return usageError(cl, kFitUsage, "talvor fit: no FILE given (or --manifest FILE)");
   std::string error;
-  if (!readFitRequest(t.options, f.request, error) || !readFormat(t.format, f.format, error, true) ||
-      !readEsdLevel(t.esdLevel, f.format, f.esdLevel, error))
-    return usageError(cl, kFitUsage, "talvor fit: " + error);
+  if (!readFitOptions(t, f, error)) return usageError(cl, kFitUsage, "talvor fit: " + error);
+  if (f.joint && t.files.size() < 2) return usageError(cl, kFitUsage, "talvor fit: --joint needs two files or more");
   f.options = t.options;
   f.manifest = t.manifest;
   f.files = t.files;
@@ -227,6 +335,11 @@ void declareFit(CLI::App* fit, TypedFit& t) {
   fit->add_option("--esd-level", t.esdLevel);
   fit->add_option("-o,--output", t.output);
   fit->add_option("--residuals", t.residuals);
+  fit->add_option("--sigma-p", t.options.sigmaP);
+  fit->add_option("--sigma-v", t.options.sigmaV);
+  listOption(fit, "--prior", t.options.priors);
+  fit->add_flag("--joint", t.joint);
+  listOption(fit, "--per-file", t.perFile);
 }
 
 void declareEval(CLI::App* eval, TypedEval& t) {

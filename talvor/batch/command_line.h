@@ -16,22 +16,29 @@ enum class OutputFormat { Text, Json, Csv, Markdown, Latex };
 // The options of a fit as typed, before they are read: the command line's,
 // and a manifest row's cells over them.
 struct FitOptionTexts {
-  std::vector<std::string> fixes, starts;
-  std::string eos = "bm3", weights = "auto", exclude;
+  std::vector<std::string> fixes, starts, priors;
+  std::string eos = "bm3", weights = "auto", exclude, sigmaP, sigmaV;
   bool linear = false;
 };
 
-// Reads option texts into a request with the command line's rules; false
-// with a message that names the option ("--fix: ...").
-bool readFitRequest(const FitOptionTexts& texts, eosdata::FitRequest& request, std::string& error);
+// Reads option texts into a request with the command line's rules: the
+// request takes the first type of an --eos list, and `eosList` each (fix
+// and start are checked against every one). False with a message that names
+// the option ("--fix: ...").
+bool readFitRequest(const FitOptionTexts& texts, eosdata::FitRequest& request,
+                    std::vector<eosdata::EosKind>& eosList, std::string& error);
 
 struct FitArguments {
   std::vector<std::string> files;
-  eosdata::FitRequest request;
   FitOptionTexts options;  // as typed, for the rows of a manifest
   std::string manifest;    // --manifest FILE, or empty
+  double esdLevel = 0.0;   // --esd-level PERCENT of markdown and latex tables; 0: standard uncertainties
+  eosdata::FitRequest request;  // request.eos: the first of eosList
+  // --eos a,b,c: each fitted and compared (one entry without a list).
+  std::vector<eosdata::EosKind> eosList;
+  bool joint = false;        // --joint: one fit of the rows of every file
+  bool perFile[4] = {false, false, false, false};  // --per-file slots (joint fits)
   OutputFormat format = OutputFormat::Text;
-  double esdLevel = 0.0;  // --esd-level PERCENT of markdown and latex tables; 0: standard uncertainties
   std::string output;     // -o FILE; empty: standard output
   std::string residuals;  // --residuals FILE, or empty
 };

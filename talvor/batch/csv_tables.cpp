@@ -17,6 +17,24 @@ void appendNumber(std::string& out, double v) {
 
 }  // namespace
 
+std::string comparisonCsv(const std::vector<std::vector<eosdata::ComparisonRow>>& tables,
+                          const std::vector<std::string>& files) {
+  std::string out = "file,rank,eos,k,n,chi2w,wss,aic,aicc,bic,delta_aicc,nested_in,F,p_value,status\n";
+  for (std::size_t t = 0; t < tables.size(); ++t) {
+    for (std::size_t i = 0; i < tables[t].size(); ++i) {
+      const eosdata::ComparisonRow& c = tables[t][i];
+      out += eosdata::csvCell(files[t]) + "," + std::to_string(i + 1) + "," + c.eos + "," + std::to_string(c.k) + "," +
+             std::to_string(c.n);
+      for (double v : {c.chi2w, c.wss, c.aic, c.aicc, c.bic, c.deltaAicc}) appendNumber(out, v);
+      out += "," + c.nestedIn;
+      appendNumber(out, c.F);
+      appendNumber(out, c.pValue);
+      out += std::string(",") + eosdata::statusName(c.status) + "\n";
+    }
+  }
+  return out;
+}
+
 
 // Vinet's strain columns are eta and lnH; a batch of Vinet and other fits
 // has both sets of columns, each empty where it does not apply.

@@ -5,12 +5,20 @@
 #include <span>
 #include <string>
 
+#include <vector>
+
 #include <eosdata/fit_record.h>
+#include <eosdata/model_comparison.h>
 
 namespace talvor::batch {
 
 // The points with the keys of the json points as columns; with `withFile` a
 // first column "file" names the data file of each row.
 std::string residualsCsv(std::span<const eosdata::FitRecord> records, bool withFile);
+
+// One row per fit compared, file by file, least AICc first: file, rank, eos,
+// k, n, chi2w, wss, aic, aicc, bic, delta_aicc, nested_in, F, p_value, status.
+std::string comparisonCsv(const std::vector<std::vector<eosdata::ComparisonRow>>& tables,
+                          const std::vector<std::string>& files);
 
 }  // namespace talvor::batch

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <vector>
 
+#include <eosdata/data_table.h>
 #include <eosdata/fit_file.h>
 #include <eosdata/fit_json.h>
 #include <eosdata/fit_tables.h>
@@ -38,7 +39,10 @@ int fitFile(const Run& run, std::vector<eosdata::FitRecord>& records, std::ostre
   int status = 0;
   if (!record.unfitted.empty()) {
     err << record.message << "\n";
-    status = fit.fault == eosdata::RequestFault::ImpliedParameter ? kUsageFault : kDataFault;
+    status = fit.fault == eosdata::RequestFault::ImpliedParameter ||
+                     fit.fault == eosdata::RequestFault::PriorNotRefined
+                 ? kUsageFault
+                 : kDataFault;
   } else {
     for (const std::string& remark : fit.remarks) err << run.file << ": " << remark << "\n";
     if (!record.note.empty()) err << run.file << ": " << record.note << "\n";
@@ -59,6 +63,15 @@ FitOptionTexts rowOptions(const FitOptionTexts& base, const eosdata::ManifestRow
   if (!row.fix.empty()) t.fixes = {row.fix};
   if (!row.start.empty()) t.starts = {row.start};
   if (!row.exclude.empty()) t.exclude = row.exclude;
+  if (!row.prior.empty()) t.priors = {};
+  // A prior list: NAME=VALUE:SIGMA items, each its own --prior.
+  for (std::size_t from = 0; from < row.prior.size();) {
+    const std::size_t comma = row.prior.find(',', from);
+    t.priors.push_back(row.prior.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+    from = comma == std::string::npos ? row.prior.size() : comma + 1;
+  }
+  if (!row.sigmaP.empty()) t.sigmaP = row.sigmaP;
+  if (!row.sigmaV.empty()) t.sigmaV = row.sigmaV;
   if (eosdata::manifestFlag(row.linear) >= 0) t.linear = eosdata::manifestFlag(row.linear) == 1;
   return t;
 }
@@ -76,18 +89,18 @@ bool runsOf(const FitArguments& args, std::vector<Run>& runs, std::string& error
   }
   for (const eosdata::ManifestRow& row : rows) {
     const std::string at = args.manifest + ":" + std::to_string(row.line) + ": ";
-    for (const auto& [name, cell] : {std::pair{"prior", &row.prior}, std::pair{"sigma_p", &row.sigmaP},
-                                     std::pair{"sigma_v", &row.sigmaV}}) {
-      if (!cell->empty()) {
-        error = at + "column " + name + ": this talvor fit does not take " + name + " yet; leave it empty";
-        return false;
-      }
-    }
     Run run{row.file, {}};
     std::string why;
-    if (!readFitRequest(rowOptions(args.options, row), run.request, why)) {
-      // "--fix: ..." of the command line, as the manifest's column.
-      error = at + "column " + why.substr(why.starts_with("--") ? 2 : 0);
+    std::vector<eosdata::EosKind> eosList;
+    if (!readFitRequest(rowOptions(args.options, row), run.request, eosList, why)) {
+      // "--sigma-p: ..." of the command line, as the manifest's column.
+      why = why.substr(why.starts_with("--") ? 2 : 0);
+      if (why.starts_with("sigma-")) why[5] = '_';
+      error = at + "column " + why;
+      return false;
+    }
+    if (eosList.size() > 1) {
+      error = at + "column eos: one EoS type per row";
       return false;
     }
     runs.push_back(std::move(run));
@@ -124,9 +137,102 @@ bool written(const std::string& path, const std::string& text, std::ostream& out
   return false;
 }
 
+// Each file fitted with each EoS of the list, and the comparison of each
+// file's fits.
+// One fit of the rows of every file.
+int runJointFit(const FitArguments& args, std::ostream& out, std::ostream& err) {
+  std::vector<eosdata::DataTable> tables;
+  for (const std::string& file : args.files) {
+    eosdata::DataTable table;
+    eosdata::ReadError readError;
+    if (!eosdata::readDataFile(file, table, readError)) {
+      err << readError.message << "\n";
+      return kDataFault;
+    }
+    tables.push_back(std::move(table));
+  }
+  eosdata::FitRecord record;
+  eosdata::RequestError requestError;
+  if (!eosdata::fitTables(tables, args.request, args.perFile, record, requestError)) {
+    err << "talvor fit --joint: " << requestError.message << "\n";
+    return requestError.fault == eosdata::RequestFault::ImpliedParameter ||
+                   requestError.fault == eosdata::RequestFault::PriorNotRefined
+               ? kUsageFault
+               : kDataFault;
+  }
+  record.file = args.files.front();
+  record.files = args.files;
+  if (!record.note.empty()) err << "talvor fit --joint: " << record.note << "\n";
+  const bool converged = record.status == eos::MinimiserStatus::Converged;
+  if (!converged) err << "talvor fit --joint: " << statusSentence(record) << "\n";
+  std::vector<eosdata::FitRecord> records{record};
+  int status = converged ? 0 : kFitFault;
+  if (!written(args.output.empty() ? "-" : args.output, formatted(records, args), out, err))
+    status = std::max(status, kDataFault);
+  if (!args.residuals.empty() && !written(args.residuals, residualsCsv(records, true), out, err))
+    status = std::max(status, kDataFault);
+  return status;
+}
+
+int runComparison(const FitArguments& args, std::ostream& out, std::ostream& err) {
+  std::vector<std::vector<eosdata::FitRecord>> perFile;
+  std::vector<std::vector<eosdata::ComparisonRow>> tables;
+  std::vector<std::string> files;
+  int status = 0;
+  for (const std::string& file : args.files) {
+    std::vector<eosdata::FitRecord> fits;
+    for (const eosdata::EosKind& kind : args.eosList) {
+      Run run{file, args.request};
+      run.request.eos = kind;
+      status = std::max(status, fitFile(run, fits, err));
+      if (!fits.back().unfitted.empty()) fits.pop_back();  // said on standard error
+    }
+    if (fits.empty()) continue;
+    tables.push_back(eosdata::compareFits(fits));
+    perFile.push_back(std::move(fits));
+    files.push_back(file);
+  }
+  if (perFile.empty()) return status;
+  std::string text;
+  switch (args.format) {
+    case OutputFormat::Json:
+      if (perFile.size() == 1) {
+        text = eosdata::comparisonJson(perFile.front(), tables.front()) + "\n";
+      } else {
+        text = "[";
+        for (std::size_t i = 0; i < perFile.size(); ++i)
+          text += (i == 0 ? "\n  " : ",\n  ") + eosdata::comparisonJson(perFile[i], tables[i], 2);
+        text += "\n]\n";
+      }
+      break;
+    case OutputFormat::Csv: text = comparisonCsv(tables, files); break;
+    case OutputFormat::Markdown:
+    case OutputFormat::Latex: {
+      std::vector<eosdata::FitRecord> all;
+      for (const auto& fits : perFile) all.insert(all.end(), fits.begin(), fits.end());
+      text = formatted(all, args);
+      break;
+    }
+    case OutputFormat::Text:
+      for (std::size_t i = 0; i < perFile.size(); ++i) {
+        if (i > 0) text += "\n";
+        appendComparison(text, files[i], tables[i]);
+      }
+      break;
+  }
+  if (!written(args.output.empty() ? "-" : args.output, text, out, err)) status = std::max(status, kDataFault);
+  std::vector<eosdata::FitRecord> all;
+  for (auto& fits : perFile) all.insert(all.end(), fits.begin(), fits.end());
+  if (!args.residuals.empty() && !written(args.residuals, residualsCsv(all, true), out, err))
+    status = std::max(status, kDataFault);
+  return status;
+}
+
 }  // namespace
 
 int runFitCommand(const FitArguments& args, std::ostream& out, std::ostream& err) {
+  if (args.eosList.size() > 1) return runComparison(args, out, err);
+  if (args.joint) return runJointFit(args, out, err);
   std::vector<Run> runs;
   std::string error;
   if (!runsOf(args, runs, error)) {

@@ -36,7 +36,12 @@ const char* weightingTitle(eoscore::Weighting w, bool linear) {
 
 void appendHeading(std::string& out, const eosdata::FitRecord& r) {
   const bool linear = r.model.linear == 1;
-  out += r.file.empty() ? std::string("fit") : r.file;
+  if (r.files.size() > 1) {
+    out += "joint fit of";
+    for (const std::string& f : r.files) out += " " + f;
+  } else {
+    out += r.file.empty() ? std::string("fit") : r.file;
+  }
   out += ": ";
   out += typeTitle(r.model.type);
   if (r.model.type == eoscore::kBirchMurnaghan || r.model.type == eoscore::kNaturalStrain)
@@ -64,10 +69,17 @@ void appendParameters(std::string& out, const eosdata::FitRecord& r) {
                        : !std::isfinite(p.esd) ? "  no ESD"
                        : p.esd == 0.0        ? "  ESD 0"
                                              : "";
-    char line[200];
-    std::snprintf(line, sizeof line, "  %-4s %s%s\n", eosdata::parameterName(k, r.model.linear == 1), shown.c_str(),
-                  mark);
+    const std::string prior = p.prior ? "  prior " + eosdata::withEsd(p.priorValue, p.priorSigma) : std::string();
+    char line[400];
+    std::snprintf(line, sizeof line, "  %-4s %s%s%s\n", eosdata::parameterName(k, r.model.linear == 1), shown.c_str(),
+                  mark, prior.c_str());
     out += line;
+    if (k < 4 && r.perFileSlot[k]) {
+      for (std::size_t f = 0; f < r.perFile.size() && f < r.files.size(); ++f) {
+        const eosdata::ParameterRecord& own = r.perFile[f][static_cast<std::size_t>(k)];
+        out += "       " + eosdata::withEsd(own.value, own.esd) + "  " + r.files[f] + "\n";
+      }
+    }
   }
 }
 
@@ -179,6 +191,31 @@ void appendTextReport(std::string& out, const eosdata::FitRecord& r) {
   appendCorrelation(out, r);
   appendStatistics(out, r);
   appendPoints(out, r);
+}
+
+}  // namespace talvor::batch
+
+namespace talvor::batch {
+
+void appendComparison(std::string& out, const std::string& file, const std::vector<eosdata::ComparisonRow>& rows) {
+  out += (file.empty() ? std::string("fit") : file) + ": " + std::to_string(rows.size()) +
+         " fits compared, least AICc first\n\n";
+  out += "  eos         k    N        chi^2w           WSS          AIC         AICc          BIC   delta AICc"
+         "   F-test (added parameter)\n";
+  for (const eosdata::ComparisonRow& c : rows) {
+    char line[400];
+    std::snprintf(line, sizeof line, "  %-9s %3d %4d %13s %13s %12s %12s %12s %12s", c.eos.c_str(), c.k, c.n,
+                  eosdata::plainValue(c.chi2w).c_str(), eosdata::plainValue(c.wss).c_str(), eosdata::plainValue(c.aic).c_str(),
+                  std::isnan(c.aicc) ? "undefined" : eosdata::plainValue(c.aicc).c_str(),
+                  eosdata::plainValue(c.bic).c_str(), std::isnan(c.deltaAicc) ? "-" : eosdata::plainValue(c.deltaAicc).c_str());
+    out += line;
+    if (!c.nestedIn.empty()) {
+      out += "   against " + c.nestedIn + ": ";
+      out += std::isnan(c.F) ? std::string("undefined") : "F " + eosdata::plainValue(c.F) + ", p " + eosdata::plainValue(c.pValue);
+    }
+    if (c.status != eos::MinimiserStatus::Converged) out += std::string("   (") + eosdata::statusName(c.status) + ")";
+    out += "\n";
+  }
 }
 
 }  // namespace talvor::batch

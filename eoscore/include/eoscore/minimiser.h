@@ -25,7 +25,11 @@
 // decreaseTolerance, the scaled gradient |g(j)| / sqrt(A(j,j) S) is below
 // gradientTolerance in every parameter, and every shift of that step is
 // below shiftTolerance times the parameter's own scale (the problem's
-// parameterScale, by default |p(j)|, never only the shift against its ESD).
+// parameterScale, by default |p(j)|, never only the shift against its ESD;
+// varyingShiftTolerance when the weights vary). Near the minimum of S with
+// the weights held, S no longer falls beyond rounding while the weights
+// still change: there the undamped steps continue the reweighting (kept
+// while S stays within rounding) until its fixed point.
 // Where rounding keeps every step from lowering S, the looser
 // roundingDecrease / roundingShift bounds decide. A fit whose S is below
 // 1e-24 sum w y^2 (exact data) is tested on its shifts alone.
@@ -95,6 +99,7 @@ struct MinimiserOptions {
   double decreaseTolerance = 1e-12;
   double gradientTolerance = 1e-6;
   double shiftTolerance = 1e-9;
+  double varyingShiftTolerance = 1e-12;  // when the weights vary
   double roundingDecrease = 1e-9;
   double roundingShift = 1e-6;
   double conditionLimit = 1e-12;

@@ -4,6 +4,8 @@
 // calculated pressure, residual, weight, strain and normalised pressure.
 #pragma once
 
+#include <array>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,8 @@ struct ParameterRecord {
   double esd = 0.0;  // NaN where none: fixed parameters, fits whose first cycle failed
   bool refined = false;
   bool implied = false;  // follows from the others (slots beyond the order, Kp of order 2)
+  bool prior = false;    // refined with a Gaussian prior of priorValue(priorSigma)
+  double priorValue = 0.0, priorSigma = 0.0;
 };
 
 // A matrix over the refined parameters, in slot order, with their names.
@@ -42,11 +46,13 @@ struct PointRecord {
   double f = 0.0, sigf = 0.0, F = 0.0, sigF = 0.0;  // NaN for Murnaghan
   // residual sqrt(weight), of excluded rows with the weight the scheme gives
   // them at the final model; flagged in reports beyond kOutlierLimit.
-  double normalisedResidual = 0.0;
+  double normalisedResidual = std::numeric_limits<double>::quiet_NaN();
   // The point's leverage (the diagonal of the hat matrix) and Cook's
   // distance; NaN for excluded rows and fits without a covariance.
-  double leverage = 0.0, cooksDistance = 0.0;
+  double leverage = std::numeric_limits<double>::quiet_NaN();
+  double cooksDistance = std::numeric_limits<double>::quiet_NaN();
   bool excluded = false;
+  int set = 0;  // joint fits: the file of the row (an index into FitRecord::files)
 };
 
 // The size of a normalised residual beyond which reports flag the point.
@@ -86,6 +92,13 @@ struct FitRecord {
   int failedRow = 0;  // 1-based data row whose weight failed, else 0
 
   std::vector<PointRecord> points;  // every data row, excluded ones included
+
+  // Joint fits of several files: the files, in order (file holds the
+  // first), and the parameters each file has of its own (perFile slots set):
+  // parameters[] then holds the first file's values of those.
+  std::vector<std::string> files;
+  bool perFileSlot[4] = {false, false, false, false};
+  std::vector<std::array<ParameterRecord, 4>> perFile;  // one per file when some slot is per file
 
   std::string file;                          // the data file, when the fit came from one
   std::vector<std::string> ignoredColumns;   // columns of the file not read
