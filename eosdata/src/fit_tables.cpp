@@ -105,7 +105,8 @@ Cell parameterCell(const FitRecord& r, int column, double scale) {
   const std::string state = s.state;
   const std::string withScaled = state == "fixed" ? std::string() : withEsd(s.value, s.esd * scale);
   c.value = withScaled.empty() ? plainValue(s.value) : withScaled;
-  c.mark = state == "fixed" ? "fixed" : state == "implied" ? "implied" : "";
+  const bool prior = r.parameters[column <= 1 ? 0 : column - 1].prior;
+  c.mark = state == "fixed" ? "fixed" : state == "implied" ? "implied" : prior ? "prior" : "";
   return c;
 }
 
@@ -138,7 +139,7 @@ std::string caption(const TableOptions& o, bool latex) {
   } else {
     out += " (standard uncertainties)";
   }
-  return out + "; fixed and implied values are marked.";
+  return out + "; fixed and implied values, and those fitted with a prior, are marked.";
 }
 
 std::string fileCell(const FitRecord& r) {

@@ -115,7 +115,7 @@ TEST(PaperTable, LatexAndMarkdownInValueEsdNotation) {
             "\\begin{table}\n"
             "  \\centering\n"
             "  \\caption{Equation-of-state fits: values with their ESDs in parentheses, in units of the last digit "
-            "(standard uncertainties); fixed and implied values are marked.}\n"
+            "(standard uncertainties); fixed and implied values, and those fitted with a prior, are marked.}\n"
             "  \\begin{tabular}{llrllllr}\n"
             "    \\hline\n"
             "    File & EoS & $N$ & $V_0$ & $K_0$ & $K'_0$ & $K''_0$ & $\\chi^2_w$ \\\\\n"
