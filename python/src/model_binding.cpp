@@ -1,4 +1,5 @@
 // eoscore.Model: an EoS with its parameters, evaluated over numbers and arrays.
+#include <deque>
 #include <limits>
 #include <string>
 
@@ -149,6 +150,20 @@ bool sameModel(const Model& a, const Model& b) {
          same(a.eos.Kpp, b.eos.Kpp) && same(a.ao, b.ao);
 }
 
+// The docstring of a method of one argument (V, a volume, or P, a
+// pressure): its text signature, summary, the argument, what it returns and
+// anything more (Raises). Kept for the interpreter's lifetime, as pybind11
+// keeps the pointer.
+const char* methodDoc(const std::string& name, const std::string& argument, const std::string& summary,
+                      const std::string& result, const std::string& resultText, const std::string& more = "") {
+  static std::deque<std::string> docs;
+  const std::string what = argument == "V" ? "Volumes (cell edges a of a linear model)." : "Pressures.";
+  docs.push_back(name + "(self, " + argument + ")\n--\n\n" + summary + "\n\nParameters\n----------\n" + argument +
+                 " : float or array_like\n    " + what + "\n\nReturns\n-------\n" + result +
+                 " : float or ndarray\n    " + resultText + "\n" + more);
+  return docs.back().c_str();
+}
+
 }  // namespace
 
 void bindModel(py::module_& module) {
@@ -217,82 +232,24 @@ Examples
           [](const Model& m, py::handle V) {
             return mapValues(V, "V", [&](double x) { return eoscore::pressureAtVolume(m.eos, volumeLike(m, x)); });
           },
-          py::arg("V"), R"doc(pressure(self, V)
---
-
-The pressure at volume V.
-
-Parameters
-----------
-V : float or array_like
-    Volumes (cell edges a of a linear model).
-
-Returns
--------
-P : float or ndarray
-    Of the shape of V.
-)doc")
+          py::arg("V"), methodDoc("pressure", "V", "The pressure at volume V.", "P", "Of the shape of V."))
       .def(
           "volume", [](const Model& m, py::handle P) { return mapValues(P, "P", [&](double x) { return volumeOrNaN(m, x); }); },
           py::arg("P"),
-          R"doc(volume(self, P)
---
-
-The volume at pressure P, to full precision.
-
-Parameters
-----------
-P : float or array_like
-    Pressures.
-
-Returns
--------
-V : float or ndarray
-    Volumes (cell edges of a linear model) on the branch of P(V) through
-    Vo; NaN where there is none (P beyond that branch's pressure maximum
-    or minimum).
-)doc")
+          methodDoc("volume", "P", "The volume at pressure P, to full precision.", "V", "Volumes (cell edges of a linear model) on the branch of P(V) through\n    Vo; NaN where there is none (P beyond that branch's pressure maximum\n    or minimum)."))
       .def(
           "bulk_modulus",
           [](const Model& m, py::handle V) {
             return mapValues(V, "V", [&](double x) { return eoscore::bulkModulusAtVolume(m.eos, volumeLike(m, x)); });
           },
-          py::arg("V"), R"doc(bulk_modulus(self, V)
---
-
-The bulk modulus K = -V dP/dV at volume V.
-
-Parameters
-----------
-V : float or array_like
-    Volumes (cell edges a of a linear model).
-
-Returns
--------
-K : float or ndarray
-    Of the shape of V.
-)doc")
+          py::arg("V"), methodDoc("bulk_modulus", "V", "The bulk modulus K = -V dP/dV at volume V.", "K", "Of the shape of V."))
       .def(
           "bulk_modulus_derivative",
           [](const Model& m, py::handle V) {
             return mapValues(
                 V, "V", [&](double x) { return eoscore::bulkModulusDerivativeAtVolume(m.eos, volumeLike(m, x)); });
           },
-          py::arg("V"), R"doc(bulk_modulus_derivative(self, V)
---
-
-K' = dK/dP at volume V.
-
-Parameters
-----------
-V : float or array_like
-    Volumes (cell edges a of a linear model).
-
-Returns
--------
-Kp : float or ndarray
-    Of the shape of V.
-)doc")
+          py::arg("V"), methodDoc("bulk_modulus_derivative", "V", "K' = dK/dP at volume V.", "Kp", "Of the shape of V."))
       .def(
           "strain",
           [](const Model& m, py::handle V) {
@@ -300,27 +257,7 @@ Kp : float or ndarray
             return mapValues(V, "V", [&](double x) { return eoscore::strainAtVolume(m.eos, volumeLike(m, x)); });
           },
           py::arg("V"),
-          R"doc(strain(self, V)
---
-
-The strain at volume V.
-
-Parameters
-----------
-V : float or array_like
-    Volumes (cell edges a of a linear model).
-
-Returns
--------
-f : float or ndarray
-    Eulerian strain for Birch-Murnaghan, -ln(V/Vo)/3 for Natural Strain,
-    eta = (V/Vo)^(1/3) for Vinet.
-
-Raises
-------
-ValueError
-    For a Murnaghan model, which has no finite strain.
-)doc")
+          methodDoc("strain", "V", "The strain at volume V.", "f", "Eulerian strain for Birch-Murnaghan, -ln(V/Vo)/3 for Natural Strain,\n    eta = (V/Vo)^(1/3) for Vinet.", "\nRaises\n------\nValueError\n    For a Murnaghan model, which has no finite strain.\n"))
       .def(
           "normalised_pressure",
           [](const Model& m, py::handle f) {
@@ -354,26 +291,7 @@ ValueError
             if (m.eos.linear) throw py::value_error("volume_integral: defined for volume models only");
             return mapValues(P, "P", [&](double x) { return integralOrNaN(m, x); });
           },
-          py::arg("P"), R"doc(volume_integral(self, P)
---
-
-The integral of V dP from 0 to P.
-
-Parameters
-----------
-P : float or array_like
-    Pressures.
-
-Returns
--------
-integral : float or ndarray
-    NaN where its estimates do not settle.
-
-Raises
-------
-ValueError
-    For a linear model.
-)doc");
+          py::arg("P"), methodDoc("volume_integral", "P", "The integral of V dP from 0 to P.", "integral", "NaN where its estimates do not settle.", "\nRaises\n------\nValueError\n    For a linear model.\n"));
 }
 
 }  // namespace eoscore_python
