@@ -76,10 +76,9 @@ int manifestFlag(std::string_view text) {
   return -2;
 }
 
-bool parseManifestText(std::string_view text, const std::string& path, std::vector<ManifestRow>& rows,
-                       ReadError& error) {
-  rows.clear();
-  error = ReadError{};
+namespace {
+
+bool parseRows(std::string_view text, const std::string& path, std::vector<ManifestRow>& rows, ReadError& error) {
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   std::vector<int> columns;  // per cell position, an index of kColumns
@@ -138,7 +137,20 @@ bool parseManifestText(std::string_view text, const std::string& path, std::vect
   return true;
 }
 
+}  // namespace
+
+bool parseManifestText(std::string_view text, const std::string& path, std::vector<ManifestRow>& rows,
+                       ReadError& error) {
+  rows.clear();
+  error = ReadError{};
+  std::vector<ManifestRow> read;
+  if (!parseRows(text, path, read, error)) return false;
+  rows = std::move(read);
+  return true;
+}
+
 bool readManifest(const std::string& path, std::vector<ManifestRow>& rows, ReadError& error) {
+  rows.clear();
   constexpr std::size_t kLongestLine = 65536;
   std::string text;
   detail::FileProblem problem;

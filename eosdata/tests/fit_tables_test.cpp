@@ -176,13 +176,14 @@ TEST(Manifest, ReadsRowsOfPerFileChoices) {
       {"file,eos,eos\na,b,c\n", "m.csv:1: column eos named twice"},
       {"file,eos\n,bm3\n", "m.csv:2: column file: no data file named"},
       {"file\na.csv,bm3\n", "m.csv:2: 2 cells where the first line names 1"},
-      {"file,linear\na.csv,maybe\n", "m.csv:2: column linear: 'maybe' is not true or false"},
+      {"file,linear\na.csv,yes\nb.csv,maybe\n", "m.csv:3: column linear: 'maybe' is not true or false"},
       {"file\n", "m.csv: no rows"},
       {"file\n\"a.csv\n", "m.csv:2: a double quote is not closed"},
   };
   for (const auto& f : faults) {
     EXPECT_FALSE(eosdata::parseManifestText(f.text, "m.csv", rows, e)) << f.text;
     EXPECT_EQ(e.message, f.message);
+    EXPECT_TRUE(rows.empty()) << f.text;  // none of the rows read before the fault
   }
 }
 

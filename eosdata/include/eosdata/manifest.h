@@ -23,10 +23,10 @@ struct ManifestRow {
   std::string eos, weights, fix, start, prior, exclude, linear, sigmaP, sigmaV;
 };
 
-// Reads the manifest at `path`. False with `error` (line and column) for a
-// file that cannot be read, a column that is not one of the names above or
-// named twice, no file column, a row without a file or with more cells than
-// names, or no rows.
+// Reads the manifest at `path`. False, `rows` empty, with `error` (line and
+// column) for a file that cannot be read, a column that is not one of the
+// names above or named twice, no file column, a row without a file or with
+// more cells than names, or no rows.
 bool readManifest(const std::string& path, std::vector<ManifestRow>& rows, ReadError& error);
 
 // The same for text already in memory; `path` stands for the file in
