@@ -192,9 +192,9 @@ void unpack(IsothermProblem& problem, const Pooled& data, IsothermFitResult& out
   const std::size_t k = labels.size();
   const std::size_t sets = out.setModels.size();
   out.esd.assign(sets, Parameters{kNaN, kNaN, kNaN, kNaN});
-  out.covariance.assign(sets, IsothermFitResult::SlotCovariance{});
+  out.covariance.assign(sets, Covariance{});
   for (std::size_t s = 0; s < sets; ++s) {
-    IsothermFitResult::SlotCovariance& c = out.covariance[s];
+    Covariance& c = out.covariance[s];
     c.refined = out.refined;
     for (std::size_t a = 0; a < k; ++a) {
       if (labels[a].set >= 0 && static_cast<std::size_t>(labels[a].set) != s) continue;

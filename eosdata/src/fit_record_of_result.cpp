@@ -6,7 +6,8 @@
 
 #include <algorithm>
 
-#include <eoscore/uncertainty.h>
+#include <eoscore/model_conversion.h>
+#include <eoscore/propagation.h>
 
 #include "fit_rows.h"
 
@@ -23,19 +24,6 @@ double slotOf(const eoscore::EosModel& m, int k) {
 // d(ao)/d(Vo) for ao = cbrt(Vo): the factor that takes Vo's row and column
 // of the covariance into cell-edge terms.
 double edgeFactor(double ao) { return 1.0 / (3.0 * ao * ao); }
-
-int consoleType(eos::EosType t) {
-  switch (t) {
-    case eos::EosType::Murnaghan: return eoscore::kMurnaghan;
-    case eos::EosType::Vinet: return eoscore::kVinet;
-    case eos::EosType::NaturalStrain: return eoscore::kNaturalStrain;
-    default: return eoscore::kBirchMurnaghan;
-  }
-}
-
-eoscore::EosModel modelOf(const eos::Isotherm& m) {
-  return {consoleType(m.type), m.order, m.linear ? 1 : 0, m.p.Vo, m.p.Ko, m.p.Kp, m.p.Kpp};
-}
 
 eoscore::WeightFailure weightFailureOf(eos::IsothermWeightFailure w) {
   switch (w) {
@@ -56,7 +44,8 @@ void parametersOf(const FitRequest& q, const eos::IsothermFitResult& r, FitRecor
     p.implied = parameterImplied(q.eos, k);
     p.value = slotOf(rec.model, k);
     p.esd = p.refined   ? esd[eos::kAllParams[k]]
-            : p.implied ? eoscore::parameterSigma(rec.model, rec.volumeCovariance, k)
+            : p.implied ? eos::parameterSigma(eoscore::isothermOf(rec.model), eoscore::covarianceOf(rec.volumeCovariance),
+                                              static_cast<eos::Param>(k))
                         : kNaN;
   }
   rec.volumeEsd = rec.parameters[0].esd;
@@ -111,7 +100,7 @@ void pointsOf(const DataTable& t, const FitRows& rows, const eos::MinimiserResul
       p.residual = r.residual[j];
       p.weight = r.weight[j];
     } else {
-      p.Pcalc = eoscore::pressureAtVolume(model, rows.volume[i]);
+      p.Pcalc = eos::pressure(eoscore::isothermOf(model), rows.volume[i]);
       p.residual = p.P - p.Pcalc;
       p.weight = kNaN;
     }
@@ -153,7 +142,7 @@ void setMatrices(const eos::IsothermFitResult& r, std::size_t set, eoscore::Para
 FitRecord jointRecord(const std::vector<DataTable>& tables, const std::vector<FitRows>& rows, const FitRequest& q,
                       eoscore::Weighting weighting, const eos::IsothermFitResult& r) {
   FitRecord rec;
-  rec.model = modelOf(r.model);
+  rec.model = eoscore::consoleModelOf(r.model);
   const bool linear = rec.model.linear == 1;
   double correlation[4][4] = {};
   setMatrices(r, 0, rec.volumeCovariance, correlation);
@@ -184,7 +173,7 @@ FitRecord jointRecord(const std::vector<DataTable>& tables, const std::vector<Fi
   }
   std::size_t offset = 0;
   for (std::size_t t = 0; t < tables.size(); ++t) {
-    const eoscore::EosModel model = t < r.setModels.size() ? modelOf(r.setModels[t]) : rec.model;
+    const eoscore::EosModel model = t < r.setModels.size() ? eoscore::consoleModelOf(r.setModels[t]) : rec.model;
     pointsOf(tables[t], rows[t], f, offset, static_cast<int>(t), model, rec);
     offset += rows[t].P.size();
   }
@@ -193,7 +182,7 @@ FitRecord jointRecord(const std::vector<DataTable>& tables, const std::vector<Fi
     for (const auto& l : r.parameterLabels) any = any || l.set >= 0;
     for (std::size_t t = 0; any && t < r.setModels.size(); ++t) {
       std::array<ParameterRecord, 4> own;
-      const eoscore::EosModel model = modelOf(r.setModels[t]);
+      const eoscore::EosModel model = eoscore::consoleModelOf(r.setModels[t]);
       for (int k = 0; k < 4; ++k) {
         own[static_cast<std::size_t>(k)] = rec.parameters[k];
         own[static_cast<std::size_t>(k)].value = slotOf(model, k);
@@ -228,9 +217,9 @@ void fillStrainColumns(FitRecord& rec) {
   for (PointRecord& p : rec.points) {
     const double sigP = std::isnan(p.sigP) ? 0.0 : p.sigP;
     const double sigV = std::isnan(p.sigV) ? 0.0 : p.sigV;
-    const eoscore::StrainPoint s =
-        eoscore::strainPoint(rec.model.type, p.P, sigP, detail::volumeLike(p.V, linear),
-                             detail::volumeSigmaLike(p.V, sigV, linear), rec.model.Vo, sigVo);
+    const eos::StrainPoint s =
+        eos::strainPoint(eoscore::isothermType(rec.model.type), p.P, sigP, detail::volumeLike(p.V, linear),
+                         detail::volumeSigmaLike(p.V, sigV, linear), rec.model.Vo, sigVo);
     p.f = s.f;
     p.sigf = s.sigf;
     p.F = s.F;

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include <eoscore/isotherm_fit.h>
+#include <eoscore/model_conversion.h>
 #include <eoscore/uncertainty.h>
 
 #include "fit_rows.h"
@@ -63,15 +64,6 @@ bool enoughRows(const FitRows& rows, const int refine[4], RequestError& error) {
   return refuse(error, RequestFault::TooFewPoints, message);
 }
 
-eos::EosType isothermType(int type) {
-  switch (type) {
-    case eoscore::kMurnaghan: return eos::EosType::Murnaghan;
-    case eoscore::kVinet: return eos::EosType::Vinet;
-    case eoscore::kNaturalStrain: return eos::EosType::NaturalStrain;
-    default: return eos::EosType::BirchMurnaghan;
-  }
-}
-
 eos::Weighting isothermWeighting(eoscore::Weighting w) {
   switch (w) {
     case eoscore::Weighting::SigmaP: return eos::Weighting::SigmaP;
@@ -96,7 +88,7 @@ void applyGivenValues(const FitRequest& q, eos::Isotherm& m) {
 // values applied. Where the data give no estimate, values given for some
 // parameters are completed with rough ones (detail::roughStartingValues).
 bool startingModel(const FitRequest& q, bool linear, const FitRows& rows, eos::Isotherm& m, RequestError& error) {
-  m = eos::Isotherm{isothermType(q.eos.type), q.eos.order, linear, {kNaN, kNaN, kNaN, 0.0}};
+  m = eos::Isotherm{eoscore::isothermType(q.eos.type), q.eos.order, linear, {kNaN, kNaN, kNaN, 0.0}};
   bool complete = true, someGiven = false;
   for (int k = 0; k < parameterCount(q.eos.type); ++k) {
     if (!parameterImplied(q.eos, k) && !q.fixed[k] && !q.started[k]) complete = false;
@@ -136,7 +128,7 @@ DataTable withRequestedSigmas(const DataTable& table, const FitRequest& q, bool 
     for (std::size_t i = 0; i < x.size(); ++i) sigma[i] = requestedSigma(r, x[i]);
     has = true;
     if (!note.empty()) note += "; ";
-    note += std::string(name) + " of every row from the command, not the file";
+    note += std::string(name) + " of every row as requested, not from the file";
   };
   replace(q.sigmaP, t.P, t.sigP, t.hasSigP, "sigma of P");
   replace(q.sigmaV, t.V, t.sigV, t.hasSigV, linear ? "sigma of a" : "sigma of V");
@@ -285,24 +277,6 @@ bool parseSigmaRequest(std::string_view text, SigmaRequest& sigma) {
 double requestedSigma(const SigmaRequest& s, double x) {
   if (!s.percent) return s.value;
   return std::fmax(s.value / 100.0 * std::fabs(x), s.floor);
-}
-
-bool parseWeightRequest(std::string_view text, WeightRequest& weights) {
-  constexpr struct {
-    std::string_view name;
-    WeightRequest request;
-  } kNames[] = {{"auto", WeightRequest::Auto},
-                {"unit", WeightRequest::Unit},
-                {"p", WeightRequest::SigmaP},
-                {"v", WeightRequest::SigmaV},
-                {"both", WeightRequest::Both}};
-  for (const auto& n : kNames) {
-    if (text == n.name) {
-      weights = n.request;
-      return true;
-    }
-  }
-  return false;
 }
 
 std::string rowList(const std::vector<int>& rows) {

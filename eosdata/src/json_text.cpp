@@ -15,6 +15,11 @@ std::string shortestNumber(double value) {
   return std::string(buffer, r.ptr);
 }
 
+std::string jsonNumberText(double value) {
+  const std::string text = shortestNumber(value);
+  return text.empty() ? "null" : text == "-0" ? "-0.0" : text;
+}
+
 namespace detail {
 namespace {
 
@@ -27,11 +32,7 @@ bool holdsOnlyScalars(const Json& j) {
 
 void writeScalar(std::string& out, const Json& j) {
   if (j.is_number_float()) {
-    const double v = j.get<double>();
-    std::string text = shortestNumber(v);
-    // "-0" would read back as the integer 0 and lose its sign.
-    if (text == "-0") text = "-0.0";
-    out += text.empty() ? "null" : text;
+    out += jsonNumberText(j.get<double>());
   } else {
     out += j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "eoscore/model_conversion.h"
 #include "eosdata/data_table.h"
 #include "eosdata/fit_json.h"
 #include "eosdata/fit_table.h"
@@ -92,7 +93,7 @@ TEST(FitTable, ExcludedRowsDoNotNeedSigmasAndAreStillListed) {
   EXPECT_TRUE(r.points[0].excluded && !r.points[1].excluded && r.points[2].excluded);
   EXPECT_TRUE(std::isnan(r.points[0].weight));
   // An excluded row's Pcalc is the final model's pressure at its volume.
-  EXPECT_EQ(r.points[2].Pcalc, eoscore::pressureAtVolume(r.model, 45.46));
+  EXPECT_EQ(r.points[2].Pcalc, eos::pressure(eoscore::isothermOf(r.model), 45.46));
   EXPECT_EQ(r.points[2].residual, 7.51 - r.points[2].Pcalc);
   EXPECT_EQ(r.dof, 5 - 3);
 }

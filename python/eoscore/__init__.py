@@ -50,8 +50,8 @@ from ._eoscore import Data, FitResult, Model  # noqa: E402
 from ._notebook import fit_html as _fit_html  # noqa: E402
 from ._tables import fit_manifest, table  # noqa: E402
 
-__all__ = ["Data", "FitResult", "Model", "fit", "fit_manifest", "load_fit", "read_data", "table", "plot",
-           "__version__"]
+__all__ = ["Comparison", "Data", "FitResult", "Model", "compare", "fit", "fit_manifest", "load_fit", "read_data",
+           "table", "plot", "__version__"]
 
 FitResult._repr_html_ = _fit_html
 
@@ -72,13 +72,54 @@ def read_data(path) -> Data:
 
 @_described_by(_eoscore.fit)
 def fit(data=None, *, P=None, V=None, sigma_P=None, sigma_V=None, eos="bm3", weights="auto", fix=None,
-        start=None, exclude=None, linear=False) -> FitResult:
+        start=None, exclude=None, linear=False, prior=None, joint=False, per_file=None) -> FitResult:
     for name, value in (("eos", eos), ("weights", weights)):
         if not isinstance(value, str):
             raise TypeError(f"{name} must be a name such as {'bm3' if name == 'eos' else 'auto'!r}, "
                             f"not {type(value).__name__}")
     return _eoscore.fit(data, P=P, V=V, sigma_P=sigma_P, sigma_V=sigma_V, eos=eos, weights=weights, fix=fix,
-                        start=start, exclude=exclude, linear=linear)
+                        start=start, exclude=exclude, linear=linear, prior=prior, joint=joint, per_file=per_file)
+
+
+class Comparison:
+    """Fits of several EoS to the same data, ranked by AICc.
+
+    rows: one dict per fit, least AICc first, with eos, k, n, chi2w, wss,
+    aic, aicc, bic, delta_aicc, nested_in (the next lower order of the bm or
+    ns family, or None), F and p_value (the F-test of the added parameter
+    against it) and status; fits: the FitResults in the order asked for;
+    best: the fit of the first row.
+    """
+
+    def __init__(self, fits):
+        self.fits = fits
+        self.rows = _eoscore._compare(fits)
+        self.best = fits[self.rows[0]["fit"]] if self.rows else None
+
+    def __str__(self):
+        head = f"{'eos':<8}{'k':>3}{'N':>5}{'chi2w':>12}{'AIC':>12}{'AICc':>12}{'BIC':>12}{'dAICc':>10}  F-test"
+        lines = [head]
+        for r in self.rows:
+            test = (f"vs {r['nested_in']}: F {r['F']:.4g}, p {r['p_value']:.3g}" if r["nested_in"] else "")
+            lines.append(f"{r['eos']:<8}{r['k']:>3}{r['n']:>5}{r['chi2w']:>12.6g}{r['aic']:>12.6g}"
+                         f"{r['aicc']:>12.6g}{r['bic']:>12.6g}{r['delta_aicc']:>10.4g}  {test}")
+        return "\n".join(lines)
+
+    def __repr__(self):
+        return f"Comparison({[r['eos'] for r in self.rows]})"
+
+
+def compare(data=None, *, eos=("bm2", "bm3", "bm4", "vinet"), **options):
+    """compare(data, eos=[...], **options) -> Comparison
+
+    Fits each EoS of `eos` to the data with the other options of fit (the
+    same weights, priors, fixed values) and ranks them by AICc, with the
+    F-test of each added parameter between nested orders (bm2 < bm3 < bm4,
+    ns2 < ns3 < ns4): the numbers of talvor fit --eos bm2,bm3,... .
+    """
+    if isinstance(eos, str):
+        eos = [e for e in eos.split(",") if e]
+    return Comparison([fit(data, eos=e, **options) for e in eos])
 
 
 @_described_by(_eoscore.load_fit)

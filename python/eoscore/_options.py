@@ -1,7 +1,7 @@
 """The list forms of talvor fit's options, read for python3 -m eoscore and
 the manifests of eoscore.fit_manifest: NAME=VALUE lists and row lists."""
 
-from typing import Dict, List
+from typing import Dict, List, Tuple
 
 
 class OptionError(ValueError):
@@ -40,3 +40,26 @@ def rows(option: str, text: str) -> List[int]:
             raise OptionError(f"{option}: '{item}' is not a range of rows from 1")
         out.extend(range(low - 1, high))
     return out
+
+
+def priors(option: str, text: str) -> Dict[str, Tuple[float, float]]:
+    """'Kp=4:0.1,Vo=46.56:0.01' as {'Kp': (4.0, 0.1), 'Vo': (46.56, 0.01)}."""
+    out: Dict[str, Tuple[float, float]] = {}
+    for item in text.split(","):
+        name, equals, rest = item.partition("=")
+        value, colon, width = rest.partition(":")
+        try:
+            if not equals or not colon or not name.strip():
+                raise ValueError
+            out[name.strip()] = (float(value), float(width))
+        except ValueError:
+            raise OptionError(f"{option}: '{item}' is not NAME=VALUE:SIGMA") from None
+    return out
+
+
+def sigma(text: str):
+    """A sigma for every row: a number, or the text of "PCT%" and "PCT%,MIN"."""
+    try:
+        return float(text)
+    except ValueError:
+        return text

@@ -3,7 +3,7 @@
 from typing import List, Sequence
 
 from . import _eoscore
-from ._options import OptionError, assignments, rows
+from ._options import OptionError, assignments, priors, rows, sigma
 
 
 def fit_manifest(path, **defaults) -> List["_eoscore.FitResult"]:
@@ -16,11 +16,13 @@ def fit_manifest(path, **defaults) -> List["_eoscore.FitResult"]:
         weights, fix, start, prior, exclude, linear, sigma_p, sigma_v and a
         row per data file, as ``talvor fit --manifest`` reads it: an empty
         cell keeps the default; fix and start are NAME=VALUE lists separated
-        by semicolons (Vo=46.5;Ko=300), exclude 1-based rows (3;7-9); files
-        are named relative to the manifest's folder.
+        by semicolons (Vo=46.5;Ko=300), prior NAME=VALUE:SIGMA items
+        (Kp=4:0.1), exclude 1-based rows (3;7-9), sigma_p and sigma_v a
+        number, "PCT%" or "PCT%,MIN"; files are named relative to the
+        manifest's folder.
     **defaults
         Keywords of `eoscore.fit` (eos, weights, fix, start, exclude,
-        linear) for the cells left empty.
+        linear, prior, sigma_P, sigma_V) for the cells left empty.
 
     Returns
     -------
@@ -38,9 +40,6 @@ def fit_manifest(path, **defaults) -> List["_eoscore.FitResult"]:
     results = []
     for row in _eoscore.read_manifest(path):
         at = f"{path}:{row['line']}: column "
-        for column in ("prior", "sigma_p", "sigma_v"):
-            if row[column]:
-                raise ValueError(f"{at}{column}: this eoscore does not take {column} yet; leave it empty")
         keywords = dict(defaults)
         try:
             for column in ("eos", "weights"):
@@ -51,6 +50,11 @@ def fit_manifest(path, **defaults) -> List["_eoscore.FitResult"]:
                     keywords[column] = assignments(column, row[column])
             if row["exclude"]:
                 keywords["exclude"] = rows("exclude", row["exclude"])
+            if row["prior"]:
+                keywords["prior"] = priors("prior", row["prior"])
+            for column, keyword in (("sigma_p", "sigma_P"), ("sigma_v", "sigma_V")):
+                if row[column]:
+                    keywords[keyword] = sigma(row[column])
             if row["linear"] >= 0:
                 keywords["linear"] = bool(row["linear"])
             results.append(_eoscore.fit_file(row["file"], **keywords))

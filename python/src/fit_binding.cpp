@@ -4,6 +4,7 @@
 #include <cmath>
 #include <charconv>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,12 @@
 #include "eosdata/fit_tables.h"
 #include "eosdata/manifest.h"
 #include "eosdata/fit_table.h"
+#include "eosdata/model_comparison.h"
 #include "eosdata/names.h"
 #include "eosdata/paper_notation.h"
 #include "eoscore/uncertainty.h"
+#include "eoscore/model_conversion.h"
+#include "eoscore/propagation.h"
 #include "files.h"
 #include "fit_file.h"
 #include "fit_request.h"
@@ -32,14 +36,18 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 Model fittedModel(const eosdata::FitRecord& r) {
   Model m;
-  m.eos = r.model;
+  m.iso = eoscore::isothermOf(r.model);
+  eos::applyImpliedValues(m.iso);  // they follow from the others, whatever a file holds
   if (r.model.linear) m.ao = r.parameters[0].value;
   return m;
 }
 
 // The observations of fit(): a Data, a file name, or arrays.
-Data observations(const py::object& data, const py::object& P, const py::object& V, const py::object& sigmaP,
-                  const py::object& sigmaV) {
+Data observations(const py::object& data, const py::object& P, const py::object& V, py::object sigmaP,
+                  py::object sigmaV) {
+  // One sigma for every row is a request, not a column.
+  if (isSigmaRequest(sigmaP)) sigmaP = py::none();
+  if (isSigmaRequest(sigmaV)) sigmaV = py::none();
   const bool arrays = !P.is_none() || !V.is_none() || !sigmaP.is_none() || !sigmaV.is_none();
   if (!data.is_none() && arrays) throw py::type_error("fit() takes data or P and V, not both");
   if (data.is_none()) {
@@ -70,7 +78,43 @@ std::string refusalNamingTheArgument(const eosdata::RequestError& error, const e
 }
 
 Fit runFit(const py::object& data, const py::object& P, const py::object& V, const py::object& sigmaP,
-           const py::object& sigmaV, const FitKeywords& keywords) {
+           const py::object& sigmaV, const FitKeywords& keywords, bool joint, const py::object& perFile) {
+  if (joint) {
+    if (!py::isinstance<py::list>(data) && !py::isinstance<py::tuple>(data))
+      throw py::type_error("joint=True takes a list of data sets as data");
+    std::vector<eosdata::DataTable> tables;
+    std::vector<std::string> files;
+    for (const py::handle item : data) {
+      const Data d = observations(py::reinterpret_borrow<py::object>(item), py::none(), py::none(), sigmaP, sigmaV);
+      tables.push_back(d.table);
+      files.push_back(d.file);
+    }
+    if (tables.size() < 2) throw py::value_error("joint=True needs two data sets or more");
+    bool own[4] = {false, false, false, false};
+    if (!perFile.is_none()) {
+      for (const py::handle name : perFile) {
+        bool edge = false;
+        const int slot = eosdata::parameterSlot(py::str(name).cast<std::string>(), edge);
+        if (slot < 0) throw py::value_error("per_file: unknown parameter '" + py::str(name).cast<std::string>() + "'");
+        own[slot] = true;
+      }
+    }
+    eosdata::FitRequest request = fitRequest(keywords, tables.front().rows());
+    request.strainColumns = false;
+    Fit fit;
+    eosdata::RequestError error;
+    bool fitted = false;
+    {
+      py::gil_scoped_release unlocked;
+      fitted = eosdata::fitTables(tables, request, own, fit.record, error);
+    }
+    if (!fitted) throw py::value_error(refusalNamingTheArgument(error, request));
+    fit.strainPending = true;
+    fit.record.files = files;
+    fit.record.file = files.front();
+    return fit;
+  }
+  if (!perFile.is_none()) throw py::value_error("per_file: only for a joint fit (joint=True)");
   const Data d = observations(data, P, V, sigmaP, sigmaV);
   eosdata::FitRequest request = fitRequest(keywords, d.table.rows());
   request.strainColumns = false;  // filled in at first use
@@ -141,6 +185,11 @@ py::dict pointColumns(const eosdata::FitRecord& r) {
   out["leverage"] = pointColumn(r, &P::leverage);
   out["cooks_distance"] = pointColumn(r, &P::cooksDistance);
   out["excluded"] = py::array_t<char>(excluded.size(), excluded.data()).attr("astype")("bool");
+  if (r.files.size() > 1) {
+    std::vector<int> sets;
+    for (const P& p : r.points) sets.push_back(p.set);
+    out["file"] = py::array_t<int>(sets.size(), sets.data());  // index into r.files
+  }
   return out;
 }
 
@@ -158,12 +207,13 @@ py::object points(Fit& fit) {
 py::object volumeAt(const Fit& fit, py::handle P, bool sigma) {
   const eosdata::FitRecord& r = fit.record;
   return mapUncertain(P, "P", sigma, [&](double p, double& value, double& s) {
-    eoscore::StateAtPressure state;
-    if (!eoscore::stateAtPressure(r.model, r.volumeCovariance, p, state)) {
+    const std::optional<eos::StateAtPressure> state =
+        eos::stateAtPressure(eoscore::isothermOf(r.model), eoscore::covarianceOf(r.volumeCovariance), p);
+    if (!state) {
       value = s = kNaN;
       return;
     }
-    const eoscore::Uncertain& v = r.model.linear ? state.a : state.V;
+    const eos::Uncertain& v = r.model.linear ? state->a : state->V;
     value = v.value;
     s = v.sigma;
   });
@@ -172,13 +222,14 @@ py::object volumeAt(const Fit& fit, py::handle P, bool sigma) {
 py::object bulkModulusAtPressure(const Fit& fit, py::handle P, bool sigma) {
   const eosdata::FitRecord& r = fit.record;
   return mapUncertain(P, "P", sigma, [&](double p, double& value, double& s) {
-    eoscore::StateAtPressure state;
-    if (!eoscore::stateAtPressure(r.model, r.volumeCovariance, p, state)) {
+    const std::optional<eos::StateAtPressure> state =
+        eos::stateAtPressure(eoscore::isothermOf(r.model), eoscore::covarianceOf(r.volumeCovariance), p);
+    if (!state) {
       value = s = kNaN;
       return;
     }
-    value = state.K.value;
-    s = state.K.sigma;
+    value = state->K.value;
+    s = state->K.sigma;
   });
 }
 
@@ -186,7 +237,7 @@ py::object pressureAt(const Fit& fit, py::handle V, bool sigma) {
   const eosdata::FitRecord& r = fit.record;
   const Model m = fittedModel(r);
   return mapUncertain(V, "V", sigma, [&](double v, double& value, double& s) {
-    const eoscore::StateAtVolume state = eoscore::stateAtVolume(r.model, r.volumeCovariance, volumeLike(m, v));
+    const eos::StateAtVolume state = eos::stateAtVolume(m.iso, eoscore::covarianceOf(r.volumeCovariance), volumeLike(m, v));
     value = state.P.value;
     s = state.P.sigma;
   });
@@ -213,18 +264,21 @@ py::tuple ellipse(const Fit& fit, const std::string& x, const std::string& y, do
   if (slotX == slotY) throw py::value_error("x, y: two different parameters are needed");
   if (!(level > 0.0 && level < 1.0)) throw py::value_error("level must lie between 0 and 1");
   if (n < 3) throw py::value_error("n must be at least 3");
-  eoscore::ParameterCovariance c;
-  c.count = static_cast<int>(r.covariance.names.size());
-  for (int i = 0; i < c.count; ++i) {
+  eos::Covariance c;
+  const std::size_t count = r.covariance.names.size();
+  for (std::size_t i = 0; i < count; ++i) {
     bool edge = false;
-    c.slots[i] = eosdata::parameterSlot(r.covariance.names[i], edge);
-    for (int j = 0; j < c.count; ++j) c.matrix[i][j] = r.covariance.values[i][j];
+    const auto si = static_cast<eos::Param>(eosdata::parameterSlot(r.covariance.names[i], edge));
+    c.refined.set(si);
+    for (std::size_t j = 0; j < count; ++j) {
+      c(si, static_cast<eos::Param>(eosdata::parameterSlot(r.covariance.names[j], edge))) = r.covariance.values[i][j];
+    }
   }
-  eoscore::EosModel centre = r.model;
-  centre.Vo = r.parameters[0].value;  // ao in a linear fit
+  eos::Isotherm centre = eoscore::isothermOf(r.model);
+  centre.p.Vo = r.parameters[0].value;  // ao in a linear fit
   py::array_t<double> ex(n), ey(n);
-  if (!eoscore::confidenceEllipse(centre, c, slotX, slotY, level, std::span<double>(ex.mutable_data(), n),
-                                  std::span<double>(ey.mutable_data(), n))) {
+  if (!eos::confidenceEllipse(centre, c, static_cast<eos::Param>(slotX), static_cast<eos::Param>(slotY), level,
+                              std::span<double>(ex.mutable_data(), n), std::span<double>(ey.mutable_data(), n))) {
     throw py::value_error("ellipse: the covariance of " + x + " and " + y + " is not positive definite");
   }
   return py::make_tuple(ex, ey);
@@ -274,7 +328,14 @@ std::string fitText(const Fit& fit) {
     out += "  " + name + significant(p.value, 7);
     if (!std::isnan(p.esd)) out += " +- " + significant(p.esd, 3);
     if (!p.refined) out += p.implied ? "  (implied)" : "  (fixed)";
+    if (p.prior) out += "  (prior " + significant(p.priorValue, 7) + " +- " + significant(p.priorSigma, 3) + ")";
     out += "\n";
+    if (slot < 4 && r.perFileSlot[slot]) {
+      for (std::size_t f = 0; f < r.perFile.size() && f < r.files.size(); ++f) {
+        const eosdata::ParameterRecord& own = r.perFile[f][static_cast<std::size_t>(slot)];
+        out += "      " + significant(own.value, 7) + " +- " + significant(own.esd, 3) + "  " + r.files[f] + "\n";
+      }
+    }
   }
   out += "  chi2w " + significant(r.chi2w, 5) + ", " + std::to_string(r.dof) + " degrees of freedom, AIC " +
          significant(r.aic, 6) + ", AICc " + (std::isnan(r.aicc) ? std::string("undefined") : significant(r.aicc, 6)) +
@@ -314,13 +375,11 @@ Fit fitOfState(const py::tuple& s) {
 }
 
 // fit_file: the batch's fit of one file, a result whatever became of it.
-Fit fitFile(const py::object& path, const std::string& eos, const std::string& weights, const py::object& fix,
-            const py::object& start, const py::object& exclude, bool linear) {
+Fit fitFile(const py::object& path, const FitKeywords& keywords) {
   const std::string file = fileName(path, "path");
   Fit fit;
   eosdata::DataTable table;
   eosdata::ReadError readError;
-  const FitKeywords keywords{eos, weights, fix, start, exclude, linear};
   if (!eosdata::readDataFile(file, table, readError)) {
     const eosdata::FitRequest request = fitRequest(keywords, 0);
     fit.record = eosdata::unfittedRecord(file, request.eos, request.linear, eosdata::kUnreadable, readError.message);
@@ -393,7 +452,7 @@ py::list manifestRows(const py::object& path) {
   return out;
 }
 
-constexpr const char* kFitDoc = R"doc(fit(data=None, *, P=None, V=None, sigma_P=None, sigma_V=None, eos="bm3", weights="auto", fix=None, start=None, exclude=None, linear=False)
+constexpr const char* kFitDoc = R"doc(fit(data=None, *, P=None, V=None, sigma_P=None, sigma_V=None, eos="bm3", weights="auto", fix=None, start=None, exclude=None, linear=False, prior=None, joint=False, per_file=None)
 --
 
 Fit an equation of state by weighted least squares.
@@ -408,9 +467,10 @@ data : Data or path-like, optional
     either `data` or `P` and `V`.
 P, V : array_like, optional
     The pressures and volumes (cell edges when `linear`).
-sigma_P, sigma_V : float or array_like, optional
-    Their sigmas: one number for every point or one per point; 0 or NaN is
-    a sigma not given.
+sigma_P, sigma_V : float, str or array_like, optional
+    Their sigmas, one per point (0 or NaN is a sigma not given); or one
+    sigma for every point, replacing a file's column: a number, "PCT%" (of
+    |P|, of |V|) or "PCT%,MIN" (with a floor).
 eos : str, default "bm3"
     murnaghan, bm2, bm3, bm4, vinet, ns2, ns3 or ns4, in any case.
 weights : str, default "auto"
@@ -434,6 +494,13 @@ linear : bool, default False
     file names its column V (the result then says "column V read as cell
     edges"). Implied when the file names the column a, or when `fix` or
     `start` names ao.
+prior : dict, optional
+    ``{name: (value, sigma)}``: a Gaussian term ((p - value)/sigma)^2 on a
+    refined parameter, counted as one observation.
+joint : bool, default False
+    `data` is a list of data sets fitted at once.
+per_file : list of str, optional
+    Parameters (["Vo"]) that each set of a joint fit has of its own.
 
 Returns
 -------
@@ -520,6 +587,22 @@ void bindFit(py::module_& module) {
                              "AICc = AIC + 2k(k+1)/(N-k-1); NaN where N - k - 1 <= 0.")
       .def_property_readonly("wss", [](const Fit& f) { return f.record.weightedSum + f.record.priorSum; },
                              "The weighted sum of squares minimised (priors' terms included).")
+      .def_property_readonly("files", [](const Fit& f) { return f.record.files; },
+                             "The data sets of a joint fit, in order (empty otherwise).")
+      .def_property_readonly(
+          "per_file",
+          [](const Fit& f) {
+            py::dict out;
+            const eosdata::FitRecord& r = f.record;
+            for (int k = 0; k < r.parameterCount; ++k) {
+              if (!r.perFileSlot[k]) continue;
+              py::list values;
+              for (const auto& own : r.perFile) values.append(py::make_tuple(own[static_cast<std::size_t>(k)].value, own[static_cast<std::size_t>(k)].esd));
+              out[eosdata::parameterName(k, r.model.linear)] = values;
+            }
+            return out;
+          },
+          "Joint fits: {name: [(value, esd) of each data set]} for the parameters each set has of its own.")
       .def_property_readonly("status_detail", [](const Fit& f) { return f.record.statusDetail; },
                              "Why a fit did not converge and what to do; empty when it converged.")
       .def_property_readonly("cycles", [](const Fit& f) { return f.record.cycles; }, "The refinement cycles run.")
@@ -686,17 +769,56 @@ The fit as a LaTeX table for a paper: `eoscore.table` of this result alone.
       "fit",
       [](const py::object& data, const py::object& P, const py::object& V, const py::object& sigmaP,
          const py::object& sigmaV, const std::string& eos, const std::string& weights, const py::object& fix,
-         const py::object& start, const py::object& exclude, bool linear) {
-        return runFit(data, P, V, sigmaP, sigmaV, FitKeywords{eos, weights, fix, start, exclude, linear});
+         const py::object& start, const py::object& exclude, bool linear, const py::object& prior, bool joint,
+         const py::object& perFile) {
+        return runFit(data, P, V, sigmaP, sigmaV,
+                      FitKeywords{eos, weights, fix, start, exclude, linear, prior, sigmaP, sigmaV}, joint, perFile);
       },
       py::arg("data") = py::none(), py::kw_only(), py::arg("P") = py::none(), py::arg("V") = py::none(),
       py::arg("sigma_P") = py::none(), py::arg("sigma_V") = py::none(), py::arg("eos") = "bm3",
       py::arg("weights") = "auto", py::arg("fix") = py::none(), py::arg("start") = py::none(),
-      py::arg("exclude") = py::none(), py::arg("linear") = false, kFitDoc);
+      py::arg("exclude") = py::none(), py::arg("linear") = false, py::arg("prior") = py::none(),
+      py::arg("joint") = false, py::arg("per_file") = py::none(), kFitDoc);
 
-  module.def("fit_file", &fitFile, py::arg("path"), py::kw_only(), py::arg("eos") = "bm3",
-             py::arg("weights") = "auto", py::arg("fix") = py::none(), py::arg("start") = py::none(),
-             py::arg("exclude") = py::none(), py::arg("linear") = false, R"doc(fit_file(path, *, eos="bm3", weights="auto", fix=None, start=None, exclude=None, linear=False)
+  module.def(
+      "_compare",
+      [](const std::vector<Fit*>& fits) {
+        std::vector<eosdata::FitRecord> records;
+        for (const Fit* f : fits) records.push_back(f->record);
+        py::list rows;
+        for (const eosdata::ComparisonRow& c : eosdata::compareFits(records)) {
+          py::dict row;
+          row["fit"] = c.fit;
+          row["eos"] = c.eos;
+          row["k"] = c.k;
+          row["n"] = c.n;
+          row["chi2w"] = c.chi2w;
+          row["wss"] = c.wss;
+          row["aic"] = c.aic;
+          row["aicc"] = c.aicc;
+          row["bic"] = c.bic;
+          row["delta_aicc"] = c.deltaAicc;
+          row["nested_in"] = c.nestedIn.empty() ? py::object(py::none()) : py::object(py::str(c.nestedIn));
+          row["F"] = c.F;
+          row["p_value"] = c.pValue;
+          row["status"] = eosdata::statusName(c.status);
+          rows.append(row);
+        }
+        return rows;
+      },
+      py::arg("fits"), "The comparison rows of fits of one data set, least AICc first (eoscore.compare).");
+
+  module.def(
+      "fit_file",
+      [](const py::object& path, const std::string& eos, const std::string& weights, const py::object& fix,
+         const py::object& start, const py::object& exclude, bool linear, const py::object& prior,
+         const py::object& sigmaP, const py::object& sigmaV) {
+        return fitFile(path, FitKeywords{eos, weights, fix, start, exclude, linear, prior, sigmaP, sigmaV});
+      },
+      py::arg("path"), py::kw_only(), py::arg("eos") = "bm3", py::arg("weights") = "auto", py::arg("fix") = py::none(),
+      py::arg("start") = py::none(), py::arg("exclude") = py::none(), py::arg("linear") = false,
+      py::arg("prior") = py::none(), py::arg("sigma_P") = py::none(), py::arg("sigma_V") = py::none(),
+      R"doc(fit_file(path, *, eos="bm3", weights="auto", fix=None, start=None, exclude=None, linear=False, prior=None, sigma_P=None, sigma_V=None)
 --
 
 Fit a data file as a batch does: a FitResult whatever became of the file.

@@ -2,52 +2,62 @@
 #include "fit_request.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include <pybind11/numpy.h>
 
 #include "arrays.h"
-#include "eosdata/names.h"
+#include "eosdata/fit_request.h"
 
 namespace eoscore_python {
 
 namespace {
 
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 eosdata::WeightRequest weightRequest(const std::string& weights) {
   eosdata::WeightRequest request;
-  if (eosdata::parseWeightRequest(lower(weights), request)) return request;
-  throw py::value_error("weights: '" + weights + "' is not one of auto, unit, p, v, both");
+  if (eosdata::parseWeightRequest(weights, request)) return request;
+  throw py::value_error("weights: '" + weights + "' is not one of " + eosdata::kWeightNames);
 }
 
-// Reads {name: value} of fix or start into the request's slots. `edgeSeen`
-// and `volumeSeen` say how slot 0 was named so far: values of one request
-// are all volumes or all cell edges.
-void readParameterValues(const py::object& values, const char* keyword, bool set[4], double value[4],
-                         bool& edgeSeen, bool& volumeSeen) {
-  if (values.is_none()) return;
+// The message of a request rule broken by `keyword`, as a ValueError.
+[[noreturn]] void refuseParameters(const char* keyword, const eosdata::ParameterProblem& p,
+                                   const eosdata::EosKind& kind) {
+  using F = eosdata::ParameterFault;
+  const std::string head = std::string(keyword) + ": ";
+  switch (p.fault) {
+    case F::UnknownName: throw py::value_error(head + "unknown parameter '" + p.name + "' (Vo, Ko, Kp, Kpp, or ao)");
+    case F::NotOfType: throw py::value_error(head + p.name + " is not a parameter of a Murnaghan model");
+    case F::Implied:
+      throw py::value_error(head + eosdata::parameterName(p.slot, false) + " is implied by " +
+                            eosdata::eosShortName(kind) + " and cannot be given");
+    case F::GivenTwice: throw py::value_error(head + "two values for " + p.name);
+    case F::NotFinite: throw py::value_error(std::string(keyword) + "[" + p.name + "] must be finite");
+    case F::FixedAndStarted: throw py::value_error("fix, start: " + p.name + " is both fixed and started");
+    case F::EdgeAndVolume: throw py::value_error("fix, start: give the first parameter as ao or as Vo, not both");
+    case F::VolumeOfLinear:
+      throw py::value_error(head + "a linear fit takes ao, its zero-pressure cell edge, not Vo");
+    default: throw py::value_error(head + p.name);
+  }
+}
+
+// Reads {name: value} of fix or start.
+eosdata::GivenParameters parameterValues(const py::object& values, const char* keyword, const eosdata::EosKind& kind) {
+  eosdata::GivenParameters given;
+  if (values.is_none()) return given;
   if (!py::isinstance<py::dict>(values)) {
     throw py::type_error(std::string(keyword) + " must be a dict of parameter names and values");
   }
   for (const auto& [key, item] : values.cast<py::dict>()) {
     if (!py::isinstance<py::str>(key)) throw py::type_error(std::string(keyword) + ": parameter names are strings");
     const std::string name = key.cast<std::string>();
-    bool edge = false;
-    const int slot = eosdata::parameterSlot(name, edge);
-    if (slot < 0) {
-      throw py::value_error(std::string(keyword) + ": unknown parameter '" + name + "' (Vo, Ko, Kp, Kpp, or ao)");
+    const double value = toNumber(item, (std::string(keyword) + "[" + name + "]").c_str());
+    if (const eosdata::ParameterProblem p = eosdata::addParameter(kind, name, value, given)) {
+      refuseParameters(keyword, p, kind);
     }
-    if (slot == 0) (edge ? edgeSeen : volumeSeen) = true;
-    if (set[slot]) throw py::value_error(std::string(keyword) + ": two values for " + name);
-    set[slot] = true;
-    value[slot] = toNumber(item, (std::string(keyword) + "[" + name + "]").c_str());
-    if (!std::isfinite(value[slot])) throw py::value_error(std::string(keyword) + "[" + name + "] must be finite");
   }
+  return given;
 }
 
 std::vector<int> excludedRows(const py::object& exclude, std::size_t rows) {
@@ -82,28 +92,67 @@ std::vector<int> excludedRows(const py::object& exclude, std::size_t rows) {
   return out;
 }
 
+eosdata::SigmaRequest sigmaRequest(const py::object& sigma, const char* keyword) {
+  eosdata::SigmaRequest out;
+  if (sigma.is_none()) return out;
+  std::string text;
+  if (py::isinstance<py::str>(sigma)) {
+    text = sigma.cast<std::string>();
+  } else {
+    const double v = toNumber(sigma, keyword);
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.17g", v);
+    text = buffer;
+  }
+  if (!eosdata::parseSigmaRequest(text, out)) {
+    throw py::value_error(std::string(keyword) + ": cannot read '" + text +
+                          "' (a number, 'PCT%' or 'PCT%,MIN', none negative)");
+  }
+  return out;
+}
+
+void readPriors(const py::object& prior, eosdata::FitRequest& request) {
+  if (prior.is_none()) return;
+  if (!py::isinstance<py::dict>(prior)) throw py::type_error("prior must be a dict {name: (value, sigma)}");
+  for (const auto& [key, item] : prior.cast<py::dict>()) {
+    if (!py::isinstance<py::str>(key)) throw py::type_error("prior: parameter names are strings");
+    const std::string name = key.cast<std::string>();
+    eosdata::PriorRequest p;
+    p.slot = eosdata::parameterSlot(name, p.cellEdge);
+    if (p.slot < 0) throw py::value_error("prior: unknown parameter '" + name + "' (Vo, Ko, Kp, Kpp, or ao)");
+    const py::sequence pair = py::reinterpret_borrow<py::sequence>(item);
+    if (!py::isinstance<py::sequence>(item) || py::isinstance<py::str>(item) || pair.size() != 2)
+      throw py::type_error("prior[" + name + "] must be a pair (value, sigma)");
+    p.value = toNumber(pair[0], ("prior[" + name + "]").c_str());
+    p.sigma = toNumber(pair[1], ("prior[" + name + "]").c_str());
+    if (!std::isfinite(p.value) || !(p.sigma > 0.0) || !std::isfinite(p.sigma))
+      throw py::value_error("prior[" + name + "]: the value must be finite and the sigma above 0");
+    request.priors.push_back(p);
+  }
+}
+
 }  // namespace
+
+bool isSigmaRequest(const py::object& sigma) {
+  return py::isinstance<py::str>(sigma) || py::isinstance<py::float_>(sigma) || py::isinstance<py::int_>(sigma);
+}
 
 eosdata::FitRequest fitRequest(const FitKeywords& keywords, std::size_t rows) {
   eosdata::FitRequest request;
   if (!eosdata::parseEosKind(keywords.eos, request.eos)) {
-    throw py::value_error("eos: unknown EoS type '" + keywords.eos +
-                          "' (one of murnaghan, bm2, bm3, bm4, vinet, ns2, ns3, ns4)");
+    throw py::value_error("eos: unknown EoS type '" + keywords.eos + "' (one of " + eosdata::eosNameList() + ")");
   }
   request.weights = weightRequest(keywords.weights);
-  bool edge = false, volume = false;
-  readParameterValues(keywords.fix, "fix", request.fixed, request.fixValue, edge, volume);
-  readParameterValues(keywords.start, "start", request.started, request.startValue, edge, volume);
-  if (edge && volume) throw py::value_error("fix, start: give the first parameter as ao or as Vo, not both");
-  for (int slot = 0; slot < 4; ++slot) {
-    if (request.fixed[slot] && request.started[slot]) {
-      throw py::value_error(std::string("fix, start: ") + eosdata::parameterName(slot, edge) +
-                            " is both fixed and started");
-    }
+  const eosdata::GivenParameters fix = parameterValues(keywords.fix, "fix", request.eos);
+  const eosdata::GivenParameters start = parameterValues(keywords.start, "start", request.eos);
+  // linear=False is the keyword's default, not a refusal of ao.
+  if (const eosdata::ParameterProblem p = eosdata::applyFixAndStart(fix, start, keywords.linear ? 1 : -1, request)) {
+    refuseParameters(fix.volume ? "fix" : "start", p, request.eos);
   }
-  request.cellEdgeValues = edge;
-  request.linear = keywords.linear || edge;  // ao names the cell edge of a linear model, as in talvor fit
   request.excluded = excludedRows(keywords.exclude, rows);
+  readPriors(keywords.prior, request);
+  if (isSigmaRequest(keywords.sigmaP)) request.sigmaP = sigmaRequest(keywords.sigmaP, "sigma_P");
+  if (isSigmaRequest(keywords.sigmaV)) request.sigmaV = sigmaRequest(keywords.sigmaV, "sigma_V");
   return request;
 }
 

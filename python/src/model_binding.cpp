@@ -4,8 +4,9 @@
 #include <string>
 
 #include "arrays.h"
-#include "eosdata/names.h"
-#include "eoscore/uncertainty.h"
+#include "eosdata/fit_request.h"
+#include "eoscore/isotherm.h"
+#include "eoscore/model_conversion.h"
 #include "model.h"
 
 namespace eoscore_python {
@@ -13,141 +14,115 @@ namespace eoscore_python {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr const char* kEosNames = "murnaghan, bm2, bm3, bm4, vinet, ns2, ns3, ns4";
 
-struct GivenParameters {
-  bool given[4] = {false, false, false, false};
-  double value[4] = {0.0, 0.0, 0.0, 0.0};
-  bool edge = false;  // slot 0 given as ao
-};
-
-GivenParameters readParameters(const eosdata::EosKind& kind, const std::string& eos, const py::kwargs& parameters) {
-  GivenParameters out;
-  for (const auto& [key, value] : parameters) {
-    const std::string name = py::str(key);
-    bool edge = false;
-    const int slot = eosdata::parameterSlot(name, edge);
-    if (slot < 0) {
-      throw py::type_error("Model() got an unknown parameter '" + name + "' (Vo, Ko, Kp, Kpp, or ao for a cell edge)");
-    }
-    if (slot >= eosdata::parameterCount(kind.type)) {
-      throw py::value_error(name + " is not a parameter of a " + eos + " model");
-    }
-    if (out.given[slot]) throw py::type_error("Model() got two values for " + std::string(eosdata::parameterName(slot, edge)));
-    if (eosdata::parameterImplied(kind, slot)) {
-      throw py::value_error(name + " is implied in a " + eos + " model and cannot be given");
-    }
-    out.given[slot] = true;
-    out.value[slot] = toNumber(value, name.c_str());
-    if (!std::isfinite(out.value[slot])) throw py::value_error(name + " must be a finite number");
-    if (slot == 0) out.edge = edge;
+// The message of a rule the parameters break, as the exception Python
+// raises for such arguments.
+[[noreturn]] void refuse(const eosdata::ParameterProblem& p, const std::string& eos, const eosdata::EosKind& kind) {
+  using F = eosdata::ParameterFault;
+  switch (p.fault) {
+    case F::UnknownName:
+      throw py::type_error("Model() got an unknown parameter '" + p.name + "' (Vo, Ko, Kp, Kpp, or ao for a cell edge)");
+    case F::NotOfType: throw py::value_error(p.name + " is not a parameter of a " + eos + " model");
+    case F::Implied: throw py::value_error(p.name + " is implied in a " + eos + " model and cannot be given");
+    case F::GivenTwice: throw py::type_error("Model() got two values for " + std::string(eosdata::parameterName(p.slot, false)));
+    case F::NotFinite: throw py::value_error(p.name + " must be a finite number");
+    case F::VolumeOfLinear: throw py::value_error("a linear model takes ao, its zero-pressure cell edge, not Vo");
+    case F::EdgeOfVolume: throw py::value_error("ao is the cell edge of a linear model: leave out linear=False");
+    case F::Missing: throw py::type_error("Model('" + eosdata::eosShortName(kind) + "') needs " + p.name);
+    default: throw py::value_error(p.name);
   }
-  return out;
-}
-
-bool chooseLinear(const GivenParameters& p, const py::object& linear) {
-  if (linear.is_none()) return p.edge;
-  const bool wanted = linear.cast<bool>();
-  if (wanted && p.given[0] && !p.edge) {
-    throw py::value_error("a linear model takes ao, its zero-pressure cell edge, not Vo");
-  }
-  if (!wanted && p.edge) throw py::value_error("ao is the cell edge of a linear model: leave out linear=False");
-  return wanted;
 }
 
 Model makeModel(const std::string& eos, const py::object& linear, const py::kwargs& parameters) {
   eosdata::EosKind kind;
   if (!eosdata::parseEosKind(eos, kind)) {
-    throw py::value_error("eos: unknown EoS type '" + eos + "' (one of " + kEosNames + ")");
+    throw py::value_error("eos: unknown EoS type '" + eos + "' (one of " + eosdata::eosNameList() + ")");
   }
-  const GivenParameters p = readParameters(kind, eos, parameters);
+  eosdata::GivenParameters p;
+  for (const auto& [key, value] : parameters) {
+    const std::string name = py::str(key);
+    bool edge = false;
+    // The number is read only for a name the rules take: an unknown name is
+    // the error, whatever its value.
+    const bool known = eosdata::parameterSlot(name, edge) >= 0;
+    const double number = known ? toNumber(value, name.c_str()) : 0.0;
+    if (const eosdata::ParameterProblem problem = eosdata::addParameter(kind, name, number, p)) refuse(problem, eos, kind);
+  }
   Model m;
-  m.eos.type = kind.type;
-  m.eos.order = kind.order;
-  m.eos.linear = chooseLinear(p, linear) ? 1 : 0;
-  for (int slot = 0; slot < eosdata::parameterCount(kind.type); ++slot) {
-    if (!eosdata::parameterImplied(kind, slot) && !p.given[slot]) {
-      throw py::type_error("Model('" + eosdata::eosShortName(kind) + "') needs " +
-                           eosdata::parameterName(slot, m.eos.linear));
-    }
-  }
-  m.ao = m.eos.linear ? p.value[0] : kNaN;
-  m.eos.Vo = m.eos.linear ? p.value[0] * (p.value[0] * p.value[0]) : p.value[0];
-  m.eos.Ko = p.value[1];
-  m.eos.Kp = p.value[2];
-  m.eos.Kpp = p.value[3];
-  eoscore::applyImpliedValues(m.eos);
-  if (!eoscore::parametersValid(m.eos)) {
-    throw py::value_error(std::string(eosdata::parameterName(0, m.eos.linear)) + " and Ko must be at least 1e-5");
+  bool isLinear = false;
+  eosdata::ParameterProblem problem = eosdata::linearModel(linear.is_none() ? -1 : linear.cast<bool>() ? 1 : 0, p, isLinear);
+  if (!problem) problem = eosdata::firstMissing(kind, p, isLinear);
+  if (problem) refuse(problem, eos, kind);
+  m.iso = eosdata::isothermOf(kind, isLinear, {p.volumeLike(), p.value[1], p.value[2], p.value[3]});
+  m.ao = isLinear ? p.value[0] : kNaN;
+  if (!eos::isUsable(m.iso)) {
+    throw py::value_error(std::string(eosdata::parameterName(0, isLinear)) + " and Ko must be positive");
   }
   return m;
 }
 
-eosdata::EosKind kindOf(const Model& m) { return {m.eos.type, m.eos.order}; }
+eosdata::EosKind kindOf(const Model& m) { return {eoscore::consoleType(m.iso.type), m.iso.order}; }
 
 py::dict parameterDict(const Model& m) {
   py::dict out;
-  for (int slot = 0; slot < eosdata::parameterCount(m.eos.type); ++slot) {
-    out[eosdata::parameterName(slot, m.eos.linear)] = shownParameter(m, slot);
+  for (int slot = 0; slot < eosdata::parameterCount(kindOf(m).type); ++slot) {
+    out[eosdata::parameterName(slot, m.iso.linear)] = shownParameter(m, slot);
   }
   return out;
 }
 
 py::tuple impliedNames(const Model& m) {
   py::list out;
-  for (int slot = 0; slot < eosdata::parameterCount(m.eos.type); ++slot) {
-    if (eosdata::parameterImplied(kindOf(m), slot)) out.append(eosdata::parameterName(slot, m.eos.linear));
+  for (int slot = 0; slot < eosdata::parameterCount(kindOf(m).type); ++slot) {
+    if (eosdata::parameterImplied(kindOf(m), slot)) out.append(eosdata::parameterName(slot, m.iso.linear));
   }
   return py::tuple(out);
 }
 
 std::string modelRepr(const Model& m) {
   std::string out = "Model('" + eosdata::eosShortName(kindOf(m)) + "'";
-  for (int slot = 0; slot < eosdata::parameterCount(m.eos.type); ++slot) {
+  for (int slot = 0; slot < eosdata::parameterCount(kindOf(m).type); ++slot) {
     if (eosdata::parameterImplied(kindOf(m), slot)) continue;
-    out += std::string(", ") + eosdata::parameterName(slot, m.eos.linear) + "=" +
+    out += std::string(", ") + eosdata::parameterName(slot, m.iso.linear) + "=" +
            std::string(py::repr(py::float_(shownParameter(m, slot))));
   }
   return out + ")";
 }
 
 void requireStrain(const Model& m, const char* what) {
-  if (m.eos.type == eoscore::kMurnaghan) {
+  if (m.iso.type == eos::EosType::Murnaghan) {
     throw py::value_error(std::string(what) + ": a Murnaghan model has no finite strain");
   }
 }
 
 double volumeOrNaN(const Model& m, double P) {
-  double V = 0.0;
-  return eoscore::solveVolume(m.eos, P, V) ? shown(m, V) : kNaN;
+  const std::optional<double> V = eos::volumeAtPressure(m.iso, P);
+  return V ? shown(m, *V) : kNaN;
 }
 
-double integralOrNaN(const Model& m, double P) {
-  int stages = 0;
-  const double integral = eoscore::volumeIntegral(m.eos, P, stages);
-  return stages <= 40 ? integral : kNaN;  // 41: the estimates never settled
-}
+double integralOrNaN(const Model& m, double P) { return eos::volumeIntegral(m.iso, P).value_or(kNaN); }
 
 // Type, order, linear flag and the parameters, bit for bit; the NaN ao of
 // two volume models alike.
 py::tuple modelState(const Model& m) {
-  return py::make_tuple(m.eos.type, m.eos.order, m.eos.linear, m.eos.Vo, m.eos.Ko, m.eos.Kp, m.eos.Kpp, m.ao);
+  return py::make_tuple(static_cast<int>(m.iso.type), m.iso.order, m.iso.linear, m.iso.p.Vo, m.iso.p.Ko, m.iso.p.Kp,
+                        m.iso.p.Kpp, m.ao);
 }
 
 Model modelOfState(const py::tuple& s) {
   if (s.size() != 8) throw py::value_error("not the state of a pickled eoscore.Model");
   Model m;
-  m.eos = eoscore::EosModel{s[0].cast<int>(), s[1].cast<int>(), s[2].cast<int>(), s[3].cast<double>(),
-                            s[4].cast<double>(), s[5].cast<double>(), s[6].cast<double>()};
+  m.iso = eos::Isotherm{static_cast<eos::EosType>(s[0].cast<int>()), s[1].cast<int>(), s[2].cast<bool>(),
+                        {s[3].cast<double>(), s[4].cast<double>(), s[5].cast<double>(), s[6].cast<double>()}};
   m.ao = s[7].cast<double>();
   return m;
 }
 
 bool sameModel(const Model& a, const Model& b) {
   const auto same = [](double x, double y) { return x == y || (std::isnan(x) && std::isnan(y)); };
-  return a.eos.type == b.eos.type && a.eos.order == b.eos.order && a.eos.linear == b.eos.linear &&
-         same(a.eos.Vo, b.eos.Vo) && same(a.eos.Ko, b.eos.Ko) && same(a.eos.Kp, b.eos.Kp) &&
-         same(a.eos.Kpp, b.eos.Kpp) && same(a.ao, b.ao);
+  return a.iso.type == b.iso.type && a.iso.order == b.iso.order && a.iso.linear == b.iso.linear &&
+         same(a.iso.p.Vo, b.iso.p.Vo) && same(a.iso.p.Ko, b.iso.p.Ko) && same(a.iso.p.Kp, b.iso.p.Kp) &&
+         same(a.iso.p.Kpp, b.iso.p.Kpp) && same(a.ao, b.ao);
 }
 
 // The docstring of a method of one argument (V, a volume, or P, a
@@ -206,31 +181,31 @@ Examples
       .def("__hash__", [](const Model& m) {
              // Python hashes each NaN object apart: the ao of a volume model as None.
              const py::object ao = std::isnan(m.ao) ? py::object(py::none()) : py::object(py::float_(m.ao));
-             return py::hash(py::make_tuple(m.eos.type, m.eos.order, m.eos.linear, m.eos.Vo, m.eos.Ko, m.eos.Kp,
-                                            m.eos.Kpp, ao));
+             return py::hash(py::make_tuple(static_cast<int>(m.iso.type), m.iso.order, m.iso.linear, m.iso.p.Vo,
+                                            m.iso.p.Ko, m.iso.p.Kp, m.iso.p.Kpp, ao));
            })
       .def_property_readonly("eos", [](const Model& m) { return eosdata::eosShortName(kindOf(m)); },
                              "The EoS as a type name: 'bm3', 'vinet', ...")
-      .def_property_readonly("type", [](const Model& m) { return std::string(eosdata::eosTypeKey(m.eos.type)); },
+      .def_property_readonly("type", [](const Model& m) { return std::string(eosdata::eosTypeKey(kindOf(m).type)); },
                              "The EoS family: 'murnaghan', 'birch-murnaghan', 'vinet' or 'natural-strain'.")
-      .def_property_readonly("order", [](const Model& m) { return m.eos.order; }, "The order (2, 3 or 4).")
-      .def_property_readonly("linear", [](const Model& m) { return m.eos.linear == 1; },
+      .def_property_readonly("order", [](const Model& m) { return m.iso.order; }, "The order (2, 3 or 4).")
+      .def_property_readonly("linear", [](const Model& m) { return m.iso.linear; },
                              "True for a model of cell edges.")
       .def_property_readonly("params", &parameterDict,
                              "Every parameter by name (Vo or ao, Ko, Kp, Kpp), implied ones included.")
       .def_property_readonly("implied", &impliedNames, "The names of the implied parameters.")
-      .def_property_readonly("Vo", [](const Model& m) { return m.eos.Vo; },
+      .def_property_readonly("Vo", [](const Model& m) { return m.iso.p.Vo; },
                              "The zero-pressure volume (the cube of ao for a linear model).")
       .def_property_readonly("ao", [](const Model& m) { return m.ao; },
                              "The zero-pressure cell edge of a linear model; NaN for a volume model.")
-      .def_property_readonly("Ko", [](const Model& m) { return m.eos.Ko; }, "The zero-pressure bulk modulus.")
-      .def_property_readonly("Kp", [](const Model& m) { return m.eos.Kp; }, "K', the pressure derivative of Ko.")
-      .def_property_readonly("Kpp", [](const Model& m) { return m.eos.Kpp; }, "K'', the second derivative.")
+      .def_property_readonly("Ko", [](const Model& m) { return m.iso.p.Ko; }, "The zero-pressure bulk modulus.")
+      .def_property_readonly("Kp", [](const Model& m) { return m.iso.p.Kp; }, "K', the pressure derivative of Ko.")
+      .def_property_readonly("Kpp", [](const Model& m) { return m.iso.p.Kpp; }, "K'', the second derivative.")
       .def("__repr__", &modelRepr)
       .def(
           "pressure",
           [](const Model& m, py::handle V) {
-            return mapValues(V, "V", [&](double x) { return eoscore::pressureAtVolume(m.eos, volumeLike(m, x)); });
+            return mapValues(V, "V", [&](double x) { return eos::pressure(m.iso, volumeLike(m, x)); });
           },
           py::arg("V"), methodDoc("pressure", "V", "The pressure at volume V.", "P", "Of the shape of V."))
       .def(
@@ -240,21 +215,21 @@ Examples
       .def(
           "bulk_modulus",
           [](const Model& m, py::handle V) {
-            return mapValues(V, "V", [&](double x) { return eoscore::bulkModulusAtVolume(m.eos, volumeLike(m, x)); });
+            return mapValues(V, "V", [&](double x) { return eos::bulkModulus(m.iso, volumeLike(m, x)); });
           },
           py::arg("V"), methodDoc("bulk_modulus", "V", "The bulk modulus K = -V dP/dV at volume V.", "K", "Of the shape of V."))
       .def(
           "bulk_modulus_derivative",
           [](const Model& m, py::handle V) {
             return mapValues(
-                V, "V", [&](double x) { return eoscore::bulkModulusDerivativeAtVolume(m.eos, volumeLike(m, x)); });
+                V, "V", [&](double x) { return eos::bulkModulusDerivative(m.iso, volumeLike(m, x)); });
           },
           py::arg("V"), methodDoc("bulk_modulus_derivative", "V", "K' = dK/dP at volume V.", "Kp", "Of the shape of V."))
       .def(
           "strain",
           [](const Model& m, py::handle V) {
             requireStrain(m, "strain");
-            return mapValues(V, "V", [&](double x) { return eoscore::strainAtVolume(m.eos, volumeLike(m, x)); });
+            return mapValues(V, "V", [&](double x) { return eos::strain(m.iso, volumeLike(m, x)); });
           },
           py::arg("V"),
           methodDoc("strain", "V", "The strain at volume V.", "f", "Eulerian strain for Birch-Murnaghan, -ln(V/Vo)/3 for Natural Strain,\n    eta = (V/Vo)^(1/3) for Vinet.", "\nRaises\n------\nValueError\n    For a Murnaghan model, which has no finite strain.\n"))
@@ -262,7 +237,7 @@ Examples
           "normalised_pressure",
           [](const Model& m, py::handle f) {
             requireStrain(m, "normalised_pressure");
-            return mapValues(f, "f", [&](double x) { return eoscore::normalisedPressureAtStrain(m.eos, x); });
+            return mapValues(f, "f", [&](double x) { return eos::normalisedPressure(m.iso, x); });
           },
           py::arg("f"),
           R"doc(normalised_pressure(self, f)
@@ -288,10 +263,11 @@ ValueError
       .def(
           "volume_integral",
           [](const Model& m, py::handle P) {
-            if (m.eos.linear) throw py::value_error("volume_integral: defined for volume models only");
+            if (m.iso.linear) throw py::value_error("volume_integral: defined for volume models only");
             return mapValues(P, "P", [&](double x) { return integralOrNaN(m, x); });
           },
-          py::arg("P"), methodDoc("volume_integral", "P", "The integral of V dP from 0 to P.", "integral", "NaN where its estimates do not settle.", "\nRaises\n------\nValueError\n    For a linear model.\n"));
+          py::arg("P"), methodDoc("volume_integral", "P", "The integral of V dP from 0 to P, to full precision.", "integral",
+                                  "NaN where no volume has P.", "\nRaises\n------\nValueError\n    For a linear model.\n"));
 }
 
 }  // namespace eoscore_python

@@ -80,3 +80,16 @@ def test_latex_table_compiles_in_a_plain_article(manifest, tmp_path):
                           capture_output=True, text=True)
     assert done.returncode == 0, done.stdout[-2000:]
     assert (tmp_path / "t.pdf").stat().st_size > 1000
+
+
+def test_fit_manifest_takes_priors_and_sigmas(examples, tmp_path):
+    (tmp_path / "s.csv").write_text((examples / "stishovite_andrault2003.csv").read_text())
+    path = tmp_path / "runs.csv"
+    path.write_text('file,prior,sigma_p,weights\ns.csv,Kp=4:0.1;Vo=46.5:0.01,,\ns.csv,,"1%,0.05",p\n')
+    with_prior, with_sigma = eoscore.fit_manifest(path)
+    data = eoscore.read_data(tmp_path / "s.csv")
+    assert with_prior.to_json() == eoscore.fit(data, prior={"Kp": (4, 0.1), "Vo": (46.5, 0.01)}).to_json()
+    assert with_sigma.to_json() == eoscore.fit(data, sigma_P="1%,0.05", weights="p").to_json()
+    path.write_text("file,prior\ns.csv,Kp=4\n")
+    with pytest.raises(ValueError, match="runs.csv:2: column prior: 'Kp=4' is not NAME=VALUE:SIGMA"):
+        eoscore.fit_manifest(path)

@@ -269,6 +269,7 @@ def test_save_and_load_give_back_the_same_fit(tmp_path, stishovite):
     (dict(fix="Vo=46.5"), TypeError, "^fix"),
     (dict(start={"Ko": "300"}), TypeError, "^start\\[Ko\\]"),
     (dict(fix={"Ko": 300.0}, start={"K0": 290.0}), ValueError, "Ko"),
+    (dict(linear=True, fix={"Vo": 70.0}), ValueError, "^fix: a linear fit takes ao"),
     (dict(exclude=[4]), ValueError, "^exclude"),
     (dict(exclude=[0.5]), TypeError, "^exclude"),
     (dict(exclude=[True, False]), ValueError, "^exclude"),

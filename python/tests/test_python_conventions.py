@@ -30,7 +30,7 @@ def r(examples):
     (lambda: eoscore.FitResult.ellipse, ["self", "x", "y", "level", "n"]),
     (lambda: eoscore.FitResult.normalised_pressure, ["self", "f", "sigma"]),
     (lambda: eoscore.fit, ["data", "P", "V", "sigma_P", "sigma_V", "eos", "weights", "fix", "start", "exclude",
-                           "linear"]),
+                           "linear", "prior", "joint", "per_file"]),
     (lambda: eoscore.read_data, ["path"]),
     (lambda: eoscore.plot.summary, ["r", "fig", "units", "label", "figure"]),
 ])

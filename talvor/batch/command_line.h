@@ -6,8 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include <eosdata/fit_table.h>
-#include <eosdata/names.h>
+#include <eosdata/fit_request.h>
 
 namespace talvor::batch {
 

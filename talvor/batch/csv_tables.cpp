@@ -10,6 +10,7 @@
 namespace talvor::batch {
 namespace {
 
+// A cell after the first of a line.
 void appendNumber(std::string& out, double v) {
   out += ',';
   out += eosdata::shortestNumber(v);
@@ -31,6 +32,20 @@ std::string comparisonCsv(const std::vector<std::vector<eosdata::ComparisonRow>>
       appendNumber(out, c.pValue);
       out += std::string(",") + eosdata::statusName(c.status) + "\n";
     }
+  }
+  return out;
+}
+
+std::string csvTable(std::span<const std::string> names, std::span<const std::vector<double>> rows) {
+  std::string out;
+  for (std::size_t k = 0; k < names.size(); ++k) out += (k ? "," : "") + eosdata::csvCell(names[k]);
+  out += "\n";
+  for (const std::vector<double>& row : rows) {
+    for (std::size_t k = 0; k < names.size(); ++k) {
+      if (k > 0) out += ',';
+      if (k < row.size()) out += eosdata::shortestNumber(row[k]);
+    }
+    out += "\n";
   }
   return out;
 }

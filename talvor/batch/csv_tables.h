@@ -4,7 +4,6 @@
 
 #include <span>
 #include <string>
-
 #include <vector>
 
 #include <eosdata/fit_record.h>
@@ -15,6 +14,11 @@ namespace talvor::batch {
 // The points with the keys of the json points as columns; with `withFile` a
 // first column "file" names the data file of each row.
 std::string residualsCsv(std::span<const eosdata::FitRecord> records, bool withFile);
+
+// A header line of `names` and a line of names.size() numbers per row
+// (shortest round-trip form; an empty cell for NaN and past the row's end):
+// talvor eval's table.
+std::string csvTable(std::span<const std::string> names, std::span<const std::vector<double>> rows);
 
 // One row per fit compared, file by file, least AICc first: file, rank, eos,
 // k, n, chi2w, wss, aic, aicc, bic, delta_aicc, nested_in, F, p_value, status.

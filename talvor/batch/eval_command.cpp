@@ -7,13 +7,17 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
+#include <string>
 #include <ostream>
 #include <vector>
 
-#include <eoscore/eoscore.h>
-#include <eoscore/uncertainty.h>
+#include <eoscore/model_conversion.h>
+#include <eoscore/propagation.h>
 #include <eosdata/fit_json.h>
+#include <eosdata/fit_request.h>
 
+#include "csv_tables.h"
 #include "output_file.h"
 
 namespace talvor::batch {
@@ -22,20 +26,33 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 struct EvalModel {
-  eoscore::EosModel model{};
-  eoscore::ParameterCovariance covariance;
+  eos::Isotherm model;
+  eos::Covariance covariance;
   bool hasCovariance = false;
 };
 
 // One output row: P, V (or a), K, Kp, f, F, then the three sigmas.
 using Row = std::vector<double>;
 
+// Why a model cannot be evaluated, or empty: the first free parameter that
+// is not a finite number, or Vo (ao) or Ko not above 0.
+std::string unusable(const eos::Isotherm& m) {
+  if (eos::isUsable(m)) return {};
+  const eos::ParamMask implied = eos::impliedParameters(m);
+  for (eos::Param k : eos::kAllParams) {
+    const char* name = eosdata::parameterName(static_cast<int>(k), m.linear);
+    if (!implied.test(k) && !std::isfinite(m.p[k])) return std::string("its ") + name + " is not a number";
+  }
+  return std::string("its ") + eosdata::parameterName(0, m.linear) + " and Ko must be above 0";
+}
+
 bool loadModel(const EvalArguments& args, EvalModel& m, std::ostream& err) {
   if (args.model.empty()) {
     const double vo = args.cellEdgeValue ? args.param[0] * (args.param[0] * args.param[0]) : args.param[0];
-    m.model = {args.eos.type, args.eos.order, args.linear ? 1 : 0, vo, args.param[1], args.param[2], args.param[3]};
-    eoscore::applyImpliedValues(m.model);
-    return true;
+    m.model = eosdata::isothermOf(args.eos, args.linear, {vo, args.param[1], args.param[2], args.param[3]});
+    const std::string why = unusable(m.model);
+    if (!why.empty()) err << "talvor eval: the model cannot be evaluated: " << why << "\n";
+    return why.empty();
   }
   eosdata::FitRecord record;
   std::string error;
@@ -46,50 +63,45 @@ bool loadModel(const EvalArguments& args, EvalModel& m, std::ostream& err) {
   if (record.status != eos::MinimiserStatus::Converged)
     err << args.model << ": note: the fit of this model did not converge (" << eosdata::statusName(record.status)
         << ")\n";
-  m.model = record.model;
-  m.covariance = record.volumeCovariance;
+  // The implied values follow from the others, whatever the file holds.
+  m.model = eoscore::isothermOf(record.model);
+  eos::applyImpliedValues(m.model);
+  m.covariance = eoscore::covarianceOf(record.volumeCovariance);
   m.hasCovariance = record.volumeCovariance.count > 0;
-  return true;
+  const std::string why = unusable(m.model);
+  if (!why.empty()) err << args.model << ": the model cannot be evaluated: " << why << "\n";
+  return why.empty();
 }
 
-void addStrain(const eoscore::EosModel& m, double V, Row& row) {
-  if (m.type == eoscore::kMurnaghan || !std::isfinite(V)) {
-    row.insert(row.end(), {kNaN, kNaN});
-    return;
-  }
-  const double f = eoscore::strainAtVolume(m, V);
-  row.insert(row.end(), {f, eoscore::normalisedPressureAtStrain(m, f)});
+// f and F(f) of the model at V; NaN for Murnaghan and where V is not a number.
+void addStrain(const eos::Isotherm& m, double V, Row& row) {
+  const double f = eos::strain(m, V);
+  row.insert(row.end(), {f, std::isnan(f) ? kNaN : eos::normalisedPressure(m, f)});
 }
 
 Row atPressure(const EvalModel& e, double P) {
-  const eoscore::EosModel& m = e.model;
-  const bool linear = m.linear == 1;
-  double V = kNaN;
-  eoscore::StateAtPressure s;
-  const bool found = e.hasCovariance ? eoscore::stateAtPressure(m, e.covariance, P, s) : eoscore::solveVolume(m, P, V);
-  if (!found) return Row{P, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN};
-  if (e.hasCovariance) V = s.V.value;
-  Row row{P, linear ? std::cbrt(V) : V, eoscore::bulkModulusAtVolume(m, V), eoscore::bulkModulusDerivativeAtVolume(m, V)};
+  const eos::Isotherm& m = e.model;
+  const std::optional<eos::StateAtPressure> s = eos::stateAtPressure(m, e.covariance, P);
+  if (!s) return Row{P, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN};
+  const double V = s->V.value;
+  Row row{P, m.linear ? std::cbrt(V) : V, s->K.value, s->Kp.value};
   addStrain(m, V, row);
-  if (e.hasCovariance) row.insert(row.end(), {linear ? s.a.sigma : s.V.sigma, s.K.sigma, s.Kp.sigma});
+  if (e.hasCovariance) row.insert(row.end(), {m.linear ? s->a.sigma : s->V.sigma, s->K.sigma, s->Kp.sigma});
   return row;
 }
 
 Row atVolume(const EvalModel& e, double given) {
-  const eoscore::EosModel& m = e.model;
-  const double V = m.linear == 1 ? given * (given * given) : given;
-  Row row{eoscore::pressureAtVolume(m, V), given, eoscore::bulkModulusAtVolume(m, V),
-          eoscore::bulkModulusDerivativeAtVolume(m, V)};
+  const eos::Isotherm& m = e.model;
+  const double V = m.linear ? given * (given * given) : given;
+  const eos::StateAtVolume s = eos::stateAtVolume(m, e.covariance, V);
+  Row row{s.P.value, given, s.K.value, s.Kp.value};
   addStrain(m, V, row);
-  if (e.hasCovariance) {
-    const eoscore::StateAtVolume s = eoscore::stateAtVolume(m, e.covariance, V);
-    row.insert(row.end(), {s.P.sigma, s.K.sigma, s.Kp.sigma});
-  }
+  if (e.hasCovariance) row.insert(row.end(), {s.P.sigma, s.K.sigma, s.Kp.sigma});
   return row;
 }
 
 std::vector<std::string> columnNames(const EvalArguments& args, const EvalModel& e) {
-  const bool linear = e.model.linear == 1;
+  const bool linear = e.model.linear;
   std::vector<std::string> names{"P", linear ? "a" : "V", "K", "Kp", eosdata::strainName(e.model.type),
                                  eosdata::normalisedPressureName(e.model.type)};
   if (e.hasCovariance) {
@@ -99,24 +111,12 @@ std::vector<std::string> columnNames(const EvalArguments& args, const EvalModel&
   return names;
 }
 
-std::string csvTable(const std::vector<std::string>& names, const std::vector<Row>& rows) {
-  std::string out;
-  for (std::size_t k = 0; k < names.size(); ++k) out += (k ? "," : "") + names[k];
-  out += "\n";
-  for (const Row& row : rows) {
-    for (std::size_t k = 0; k < names.size(); ++k) out += (k ? "," : "") + eosdata::shortestNumber(row[k]);
-    out += "\n";
-  }
-  return out;
-}
-
 std::string jsonTable(const std::vector<std::string>& names, const std::vector<Row>& rows) {
   std::string out = "[";
   for (std::size_t i = 0; i < rows.size(); ++i) {
     out += i ? ",\n  {" : "\n  {";
     for (std::size_t k = 0; k < names.size(); ++k) {
-      const std::string v = eosdata::shortestNumber(rows[i][k]);
-      out += (k ? ", \"" : "\"") + names[k] + "\": " + (v.empty() ? "null" : v == "-0" ? "-0.0" : v);
+      out += (k ? ", \"" : "\"") + names[k] + "\": " + eosdata::jsonNumberText(rows[i][k]);
     }
     out += "}";
   }

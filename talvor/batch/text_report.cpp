@@ -69,17 +69,21 @@ void appendParameters(std::string& out, const eosdata::FitRecord& r) {
                        : !std::isfinite(p.esd) ? "  no ESD"
                        : p.esd == 0.0        ? "  ESD 0"
                                              : "";
+    if (k < 4 && r.perFileSlot[k]) {
+      char head[64];
+      std::snprintf(head, sizeof head, "  %-4s of each file\n", eosdata::parameterName(k, r.model.linear == 1));
+      out += head;
+      for (std::size_t f = 0; f < r.perFile.size() && f < r.files.size(); ++f) {
+        const eosdata::ParameterRecord& own = r.perFile[f][static_cast<std::size_t>(k)];
+        out += "       " + eosdata::withEsd(own.value, own.esd) + "  " + r.files[f] + "\n";
+      }
+      continue;
+    }
     const std::string prior = p.prior ? "  prior " + eosdata::withEsd(p.priorValue, p.priorSigma) : std::string();
     char line[400];
     std::snprintf(line, sizeof line, "  %-4s %s%s%s\n", eosdata::parameterName(k, r.model.linear == 1), shown.c_str(),
                   mark, prior.c_str());
     out += line;
-    if (k < 4 && r.perFileSlot[k]) {
-      for (std::size_t f = 0; f < r.perFile.size() && f < r.files.size(); ++f) {
-        const eosdata::ParameterRecord& own = r.perFile[f][static_cast<std::size_t>(k)];
-        out += "       " + eosdata::withEsd(own.value, own.esd) + "  " + r.files[f] + "\n";
-      }
-    }
   }
 }
 
@@ -136,7 +140,12 @@ void appendPoints(std::string& out, const eosdata::FitRecord& r) {
   out += linear ? "\n   row           P           a       Pcalc    residual  normalised\n"
                 : "\n   row           P           V       Pcalc    residual  normalised\n";
   std::vector<int> outliers;
+  int file = -1;
   for (const eosdata::PointRecord& p : r.points) {
+    if (r.files.size() > 1 && p.set != file) {
+      file = p.set;
+      out += "  " + r.files[static_cast<std::size_t>(file)] + "\n";
+    }
     const std::string row = std::to_string(p.row);
     if (row.size() < 6) out.append(6 - row.size(), ' ');
     out += row;
@@ -144,8 +153,11 @@ void appendPoints(std::string& out, const eosdata::FitRecord& r) {
     appendFixed(out, p.V, 11, linear ? 5 : 4);
     appendFixed(out, p.Pcalc, 11, 4);
     appendFixed(out, p.residual, 11, 4);
-    if (std::isfinite(p.normalisedResidual)) appendFixed(out, p.normalisedResidual, 11, 2);
-    const bool outlier = std::fabs(p.normalisedResidual) > eosdata::kOutlierLimit;
+    // A joint fit's points carry their weights only.
+    const double z = std::isnan(p.normalisedResidual) && !p.excluded ? p.residual * std::sqrt(p.weight)
+                                                                     : p.normalisedResidual;
+    if (std::isfinite(z)) appendFixed(out, z, 11, 2);
+    const bool outlier = std::fabs(z) > eosdata::kOutlierLimit;
     if (outlier && !p.excluded) outliers.push_back(p.row);
     if (p.excluded) out += "  excluded";
     else if (outlier) out += "  !";

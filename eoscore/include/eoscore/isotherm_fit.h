@@ -33,6 +33,7 @@
 
 #include "eoscore/isotherm.h"
 #include "eoscore/minimiser.h"
+#include "eoscore/propagation.h"
 
 namespace eos {
 
@@ -85,12 +86,9 @@ struct IsothermFitResult {
   // here (propagation.h does that from the covariance).
   std::vector<Parameters> esd;
   // Of each set's refined slots (the shared ones and that set's own),
-  // indexed by slot (rows and columns of other slots 0).
-  struct SlotCovariance {
-    ParamMask refined;
-    double m[kParamCount][kParamCount] = {};
-  };
-  std::vector<SlotCovariance> covariance;
+  // indexed by slot (rows and columns of other slots 0): what propagation
+  // (eoscore/propagation.h) takes.
+  std::vector<Covariance> covariance;
 
   // The engine's own record: the parameter vector is the shared refined
   // slots in slot order, then each set's own slots set by set (labels in

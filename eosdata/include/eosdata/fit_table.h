@@ -24,8 +24,7 @@ enum class WeightRequest {
   Both,  // on a row without sigma of V, the sigma of P alone (and the other way)
 };
 
-// "auto", "unit", "p", "v", "both", as typed (exact spelling). False for
-// anything else.
+// "auto", "unit", "p", "v", "both", in any case. False for anything else.
 bool parseWeightRequest(std::string_view text, WeightRequest& weights);
 
 // One sigma for every row, replacing the file's column: `value`, or

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include <eoscore/isotherm.h>
+
 namespace eosdata {
 
 // An EoS type (eoscore's numbering: 1 Murnaghan, 2 Birch-Murnaghan, 3 Vinet,
@@ -49,5 +51,7 @@ bool parameterImplied(EosKind kind, int slot);
 // "eta" and "lnH".
 const char* strainName(int type);
 const char* normalisedPressureName(int type);
+inline const char* strainName(eos::EosType type) { return type == eos::EosType::Vinet ? "eta" : "f"; }
+inline const char* normalisedPressureName(eos::EosType type) { return type == eos::EosType::Vinet ? "lnH" : "F"; }
 
 }  // namespace eosdata
