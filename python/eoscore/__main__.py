@@ -27,8 +27,12 @@ def _parser():
     fit.add_argument("--exclude", metavar="ROWS", help="data rows left out of the fit, 1-based: 3,7-9")
     fit.add_argument("--linear", action="store_true",
                      help="the volume column holds cell edges (also when named V)")
-    fit.add_argument("--sigma-p", type=float, metavar="SIGMA",
-                     help="the sigma of P of every row, in place of the file's column")
+    fit.add_argument("--sigma-p", metavar="S",
+                     help="the sigma of P of every row, in place of the file's column: VALUE, PCT%% of |P| "
+                          "or PCT%%,MIN")
+    fit.add_argument("--sigma-v", metavar="S", help="the same for the sigma of V")
+    fit.add_argument("--prior", action="append", default=[], metavar="NAME=VALUE:SIGMA",
+                     help="a Gaussian prior on a refined parameter (repeatable)")
     fit.add_argument("--units", metavar="P,V",
                      help="the pressure and volume units of the labels, e.g. GPa,Å³ (default: those "
                           "the column names give, such as 'P (GPa)')")
@@ -52,12 +56,13 @@ def main(argv=None):
     parser = _parser()
     args = parser.parse_args(argv)
     import eoscore
-    from eoscore._options import OptionError, assignments, rows
+    from eoscore._options import OptionError, assignments, priors, rows, sigma
 
     try:
         fix = assignments("--fix", args.fix)
         start = assignments("--start", args.start)
         exclude = rows("--exclude", args.exclude) if args.exclude else None
+        prior = priors("--prior", ",".join(args.prior)) if args.prior else None
         units = _units(args.units) if args.units else None
     except OptionError as error:
         parser.print_usage(sys.stderr)
@@ -70,16 +75,14 @@ def main(argv=None):
         return 1
     for name in data.ignored_columns:
         print(f"{args.file}: column not read: {name}", file=sys.stderr)
-    if args.sigma_p is not None:
-        # One sigma of P for every row, in place of the file's column.
-        observations = dict(P=data.P, V=data.V, sigma_P=args.sigma_p, sigma_V=data.sigma_V)
-    else:
-        observations = dict(data=data)
     try:
-        result = eoscore.fit(**observations, eos=args.eos, weights=args.weights, fix=fix or None,
-                             start=start or None, exclude=exclude, linear=args.linear or data.cell_edge)
+        result = eoscore.fit(data, eos=args.eos, weights=args.weights, fix=fix or None, start=start or None,
+                             exclude=exclude, linear=args.linear or data.cell_edge, prior=prior or None,
+                             sigma_P=None if args.sigma_p is None else sigma(args.sigma_p),
+                             sigma_V=None if args.sigma_v is None else sigma(args.sigma_v))
     except (TypeError, ValueError) as error:
-        usage = str(error).split(":", 1)[0] in ("eos", "weights", "fix", "start", "exclude", "linear")
+        usage = str(error).split(":", 1)[0] in ("eos", "weights", "fix", "start", "exclude", "linear", "prior",
+                                                "sigma_P", "sigma_V")
         if usage:
             parser.print_usage(sys.stderr)
         print(f"python3 -m eoscore: {error}", file=sys.stderr)

@@ -63,6 +63,10 @@ def test_command_line_takes_the_options_of_talvor_fit_and_labels_axes_with_units
     started = run_python("-m", "eoscore", "fit", str(data), "--start", "Ko=300,Kp=4", "--sigma-p", "0.05",
                          "-o", str(tmp_path / "b.png"))
     assert started.returncode == 0 and "weighting both" in started.stdout, started.stderr
+    prior = run_python("-m", "eoscore", "fit", str(data), "--prior", "Kp=4:0.1", "--sigma-p", "2%,0.05",
+                       "-o", str(tmp_path / "c.png"))
+    want = eoscore.fit(eoscore.read_data(data), prior={"Kp": (4.0, 0.1)}, sigma_P="2%,0.05")
+    assert prior.returncode == 0 and str(want) in prior.stdout, prior.stderr
     # Units from the column names when --units is not given.
     named = tmp_path / "named.csv"
     named.write_text("P (kbar),V (cm3/mol),T\n" + "".join(f"{10 * p!r},{v!r},300\n" for p, v in
