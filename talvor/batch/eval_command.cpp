@@ -62,7 +62,7 @@ int loadModel(const EvalArguments& args, EvalModel& m, std::ostream& err) {
         << "beyond 1): it gives no sigmas\n";
     return 1;
   }
-  if (record.status != eoscore::FitStatus::Converged)
+  if (record.status != eos::MinimiserStatus::Converged)
     err << args.model << ": note: the fit of this model did not converge (" << eosdata::statusName(record.status)
         << ")\n";
   // The implied values follow from the others, whatever the file holds.
@@ -102,7 +102,8 @@ Row atVolume(const EvalModel& e, double given) {
 
 std::vector<std::string> columnNames(const EvalArguments& args, const EvalModel& e) {
   const bool linear = e.model.linear;
-  std::vector<std::string> names{"P", linear ? "a" : "V", "K", "Kp", "f", "F"};
+  std::vector<std::string> names{"P", linear ? "a" : "V", "K", "Kp", eosdata::strainName(e.model.type),
+                                 eosdata::normalisedPressureName(e.model.type)};
   if (e.hasCovariance) {
     names.push_back(args.atPressure ? (linear ? "sigma_a" : "sigma_V") : "sigma_P");
     names.insert(names.end(), {"sigma_K", "sigma_Kp"});
