@@ -183,7 +183,10 @@ bool fitTable(const DataTable& original, const FitRequest& q, FitRecord& record,
   error = RequestError{};
   const bool linear = q.linear || original.cellEdge;
   std::string sigmaNote;
-  const DataTable table = withRequestedSigmas(original, q, linear, sigmaNote);
+  // A copy only where the request replaces a sigma column.
+  DataTable replaced;
+  if (q.sigmaP.given || q.sigmaV.given) replaced = withRequestedSigmas(original, q, linear, sigmaNote);
+  const DataTable& table = q.sigmaP.given || q.sigmaV.given ? replaced : original;
   if (!checkRequest(table, q, linear, error)) return false;
   const FitRows rows = detail::fitRows(table, q.excluded, linear);
   detail::WeightChoice weights;
