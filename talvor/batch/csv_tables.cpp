@@ -66,18 +66,28 @@ std::string fitSummaryCsv(std::span<const eosdata::FitRecord> records) {
   for (const auto& r : records) {
     int n = 0;
     for (const auto& p : r.points) n += p.excluded ? 0 : 1;
-    out += csvCell(r.file) + "," + eosdata::eosShortName({r.model.type, r.model.order}) + "," + std::to_string(n);
-    for (int k = 0; k < 4; ++k) {
-      if (k >= r.parameterCount) {
-        out += ",,";
-        continue;
+    // A joint fit with parameters of each file: one row per file, its own
+    // values beside the shared ones.
+    const bool perFile = r.files.size() > 1 && r.perFile.size() == r.files.size();
+    for (std::size_t f = 0; f < (perFile ? r.files.size() : 1); ++f) {
+      const eosdata::ParameterRecord* parameters = perFile ? r.perFile[f].data() : r.parameters;
+      out += csvCell(perFile ? r.files[f] : r.file) + "," + eosdata::eosShortName({r.model.type, r.model.order}) +
+             "," + std::to_string(n);
+      for (int k = 0; k < 4; ++k) {
+        if (k >= r.parameterCount) {
+          out += ",,";
+          continue;
+        }
+        const bool volume = k == 0 && r.model.linear == 1 && !allLinear;
+        const double edge = parameters[k].value;
+        const double Vo = perFile ? edge * (edge * edge) : r.model.Vo;
+        const double esdVo = perFile ? 3.0 * edge * edge * parameters[k].esd : r.volumeEsd;
+        appendNumber(out, volume ? Vo : parameters[k].value);
+        appendNumber(out, volume ? esdVo : parameters[k].esd);
       }
-      const bool volume = k == 0 && r.model.linear == 1 && !allLinear;
-      appendNumber(out, volume ? r.model.Vo : r.parameters[k].value);
-      appendNumber(out, volume ? r.volumeEsd : r.parameters[k].esd);
+      for (double v : {r.chi2w, r.aic, r.aicc, r.bic}) appendNumber(out, v);
+      out += std::string(",") + eosdata::statusName(r.status) + "\n";
     }
-    for (double v : {r.chi2w, r.aic, r.aicc, r.bic}) appendNumber(out, v);
-    out += std::string(",") + eosdata::statusName(r.status) + "\n";
   }
   return out;
 }
@@ -88,7 +98,9 @@ std::string residualsCsv(std::span<const eosdata::FitRecord> records, bool withF
   for (const auto& r : records) {
     const std::string file = withFile ? csvCell(r.file) + "," : "";
     for (const auto& p : r.points) {
-      out += file + std::to_string(p.row);
+      // A joint fit's rows each name their own file.
+      const bool joint = withFile && p.set >= 0 && static_cast<std::size_t>(p.set) < r.files.size() && r.files.size() > 1;
+      out += (joint ? csvCell(r.files[static_cast<std::size_t>(p.set)]) + "," : file) + std::to_string(p.row);
       for (double v : {p.P, p.V, p.sigP, p.sigV, p.Pcalc, p.residual, p.weight, p.f, p.sigf, p.F, p.sigF})
         appendNumber(out, v);
       out += p.excluded ? ",true\n" : ",false\n";
