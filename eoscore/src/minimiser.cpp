@@ -184,8 +184,8 @@ class Engine {
   }
 
   // Takes `trial` as the current point: its weights renewed where they vary,
-  // its sum and (unless `last`) normal equations. False when a weight fails.
-  bool take(Point& current, Point& trial, Sums& S, MinimiserResult& out, bool last) {
+  // its sum and normal equations. False when a weight fails.
+  bool take(Point& current, Point& trial, Sums& S, MinimiserResult& out) {
     std::swap(current, trial);
     if (problem_.weightsVary()) {
       WeightFailure failure;
@@ -195,7 +195,7 @@ class Engine {
       }
     }
     S = sums(current);
-    if (!last) normalEquations(current);
+    normalEquations(current);
     return true;
   }
 
@@ -217,7 +217,7 @@ class Engine {
     if (negligible) return MinimiserStatus::Converged;
     undampedTrial(current, trial);
     if (!evaluate(trial) || !(sums(trial).total() <= S.total())) return MinimiserStatus::Converged;
-    return take(current, trial, S, out, true) ? MinimiserStatus::Converged : MinimiserStatus::WeightFailed;
+    return take(current, trial, S, out) ? MinimiserStatus::Converged : MinimiserStatus::WeightFailed;
   }
 
   static bool nearEdge(int iterations, int domainRefused) {
@@ -255,7 +255,7 @@ class Engine {
       if (problem_.weightsVary() && predicted_ <= options_.decreaseTolerance * S.total()) {
         undampedTrial(current, trial);
         if (evaluate(trial) && sums(trial).total() <= S.total() * (1.0 + kSumRounding)) {
-          if (!take(current, trial, S, out, false)) return MinimiserStatus::WeightFailed;
+          if (!take(current, trial, S, out)) return MinimiserStatus::WeightFailed;
           continue;
         }
       }
@@ -275,7 +275,7 @@ class Engine {
       if (inside && predicted > 0.0 && St.total() < S.total() && rho > kAcceptRatio) {
         lambda *= std::max(1.0 / 3.0, 1.0 - std::pow(2.0 * rho - 1.0, 3));
         nu = 2.0;
-        if (!take(current, trial, S, out, false)) return MinimiserStatus::WeightFailed;
+        if (!take(current, trial, S, out)) return MinimiserStatus::WeightFailed;
         continue;
       }
       if (!inside) domainRefused = out.iterations;
@@ -329,8 +329,8 @@ class Engine {
     out.aicc = ic.aicc;
     out.bic = ic.bic;
     out.aiccDefined = ic.aiccDefined;
+    // The normal equations are those of pt already: iterate leaves them so.
     if (!withMatrix || k_ == 0) return;
-    normalEquations(pt);
     const Vector d = A_.diagonal().cwiseSqrt();
     if (!(d.minCoeff() > 0.0) || !d.allFinite()) {
       out.reciprocalCondition = 0.0;
