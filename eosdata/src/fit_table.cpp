@@ -9,6 +9,7 @@
 #include <optional>
 
 #include <eoscore/isotherm_fit.h>
+#include <eoscore/leading_cycles.h>
 #include <eoscore/model_conversion.h>
 #include <eoscore/uncertainty.h>
 
@@ -118,6 +119,38 @@ bool startingModel(const FitRequest& q, bool linear, const FitRows& rows, eos::I
 }
 
 
+// The fit from the parameters that Gauss-Newton cycles in the console
+// library's faster arithmetic reach (eoscore/leading_cycles.h), a few
+// steps from the minimum, where they settle; from the request's start
+// where they do not (or the fit from there does not converge). Only for
+// weighted fits without priors: the estimate from the data is already the
+// unweighted fit, and the cycles know no priors.
+eos::IsothermFitResult fitFromLeadingCycles(const FitRows& rows, eoscore::Weighting weighting, const int refine[4],
+                                            const eos::IsothermFitRequest& fit, const eos::PvData& data) {
+  const std::span<const eos::PvData> sets(&data, 1);
+  if (fit.priors.empty() && weighting != eoscore::Weighting::Unit) {
+    eoscore::FitOptions options;
+    for (int k = 0; k < 4; ++k) options.refine[k] = refine[k];
+    options.weighting = weighting;
+    eoscore::EosModel lead;
+    int cycles = 0;
+    if (eoscore::leadingCycles(eoscore::consoleModelOf(fit.start), options, rows.data(), lead, cycles)) {
+      eos::IsothermFitRequest near = fit;
+      near.start = eoscore::isothermOf(lead);
+      near.start.linear = fit.start.linear;
+      eos::applyImpliedValues(near.start);
+      if (eos::isUsable(near.start)) {
+        eos::IsothermFitResult r = eos::fitIsotherm(sets, near);
+        if (r.status == eos::MinimiserStatus::Converged) {
+          r.fit.iterations += cycles;
+          return r;
+        }
+      }
+    }
+  }
+  return eos::fitIsotherm(sets, fit);
+}
+
 // The table with the request's sigmas in place of its columns, and the
 // note that says so.
 DataTable withRequestedSigmas(const DataTable& table, const FitRequest& q, bool linear, std::string& note) {
@@ -174,7 +207,10 @@ bool fitTable(const DataTable& original, const FitRequest& q, FitRecord& record,
   error = RequestError{};
   const bool linear = q.linear || original.cellEdge;
   std::string sigmaNote;
-  const DataTable table = withRequestedSigmas(original, q, linear, sigmaNote);
+  // A copy only where the request replaces a sigma column.
+  DataTable replaced;
+  if (q.sigmaP.given || q.sigmaV.given) replaced = withRequestedSigmas(original, q, linear, sigmaNote);
+  const DataTable& table = q.sigmaP.given || q.sigmaV.given ? replaced : original;
   if (!checkRequest(table, q, linear, error)) return false;
   const FitRows rows = detail::fitRows(table, q.excluded, linear);
   detail::WeightChoice weights;
@@ -189,10 +225,14 @@ bool fitTable(const DataTable& original, const FitRequest& q, FitRecord& record,
   fit.maxIterations = q.maxCycles;
   if (!priorsOf(q, refine, linear, fit.priors, error)) return false;
   const eos::PvData data{rows.P, rows.V, rows.sigP, rows.sigV};
-  const eos::IsothermFitResult result = eos::fitIsotherm(std::span<const eos::PvData>(&data, 1), fit);
+  const eos::IsothermFitResult result = fitFromLeadingCycles(rows, weights.weighting, refine, fit, data);
   record = detail::fitRecord(table, rows, q, weights.weighting, result);
   record.note = sigmaNote;
   if (!weights.note.empty()) record.note += (record.note.empty() ? "" : "; ") + weights.note;
+  if (!fit.priors.empty() && weights.weighting == eoscore::Weighting::Unit)
+    record.note += std::string(record.note.empty() ? "" : "; ") +
+                   "unit weights rescale a prior's sigma with the data's by chi^2w: give sigmas of P for the prior "
+                   "to keep its own";
   for (const eos::ParameterPrior& p : fit.priors) {
     ParameterRecord& r = record.parameters[static_cast<int>(p.parameter)];
     r.prior = true;

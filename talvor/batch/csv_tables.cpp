@@ -65,7 +65,9 @@ std::string residualsCsv(std::span<const eosdata::FitRecord> records, bool withF
     const std::string file = withFile ? eosdata::csvCell(r.file) + "," : "";
     const bool isVinet = r.model.type == eoscore::kVinet;
     for (const auto& p : r.points) {
-      out += file + std::to_string(p.row);
+      // A joint fit's rows each name their own file.
+      const bool joint = withFile && p.set >= 0 && static_cast<std::size_t>(p.set) < r.files.size() && r.files.size() > 1;
+      out += (joint ? eosdata::csvCell(r.files[static_cast<std::size_t>(p.set)]) + "," : file) + std::to_string(p.row);
       for (double v : {p.P, p.V, p.sigP, p.sigV, p.Pcalc, p.residual, p.weight, p.normalisedResidual})
         appendNumber(out, v);
       out += std::fabs(p.normalisedResidual) > eosdata::kOutlierLimit ? ",true" : ",false";
