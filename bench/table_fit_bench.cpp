@@ -57,13 +57,11 @@ const char* weightName(eoscore::Weighting w) {
   return "?";
 }
 
+// The same scheme in the double-precision library's terms.
 eos::Weighting isothermWeighting(eoscore::Weighting w) {
-  switch (w) {
-    case eoscore::Weighting::SigmaP: return eos::Weighting::SigmaP;
-    case eoscore::Weighting::SigmaV: return eos::Weighting::SigmaV;
-    case eoscore::Weighting::Both: return eos::Weighting::Both;
-    default: return eos::Weighting::Unit;
-  }
+  constexpr eos::Weighting kSchemes[] = {eos::Weighting::Unit, eos::Weighting::SigmaP, eos::Weighting::SigmaV,
+                                         eos::Weighting::Both};
+  return kSchemes[static_cast<int>(w) - 1];
 }
 
 struct Rows {

@@ -39,6 +39,14 @@ double seriesOverCube(double x) {
   return (1.0 / 3.0 - x / 8.0) + s * x2;
 }
 
+// d/dx of seriesOverCube.
+double seriesOverCubeSlope(double x) {
+  const double x2 = x * x;
+  double s = 0.0;
+  for (int k = 29; k >= 0; --k) s = s * x2 + (2.0 * k + 2.0) * kSeries[k];
+  return -1.0 / 8.0 + s * x;
+}
+
 }  // namespace
 
 double debyeIntegral3(double x) {
@@ -69,6 +77,26 @@ double debyeThermalEnergy(double n, double T, double theta) {
   // (it tends to 1/3 as x -> 0, where x^3 would underflow).
   const double ratio = x < kSeriesLimit ? seriesOverCube(x) : debyeIntegral3(x) / (x * x * x);
   return 9.0 * n * kGasConstant * T * ratio;
+}
+
+DebyeEnergyTerms debyeThermalEnergyTerms(double n, double T, double theta) {
+  if (!(T >= 0.0) || !(theta > 0.0) || std::isnan(n)) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    return {nan, nan, nan};
+  }
+  if (T == 0.0) return {0.0, 0.0, 0.0};
+  const double x = theta / T;
+  double S, dS;
+  if (x < kSeriesLimit) {
+    S = seriesOverCube(x);
+    dS = seriesOverCubeSlope(x);
+  } else {
+    // S' = 1/(e^x - 1) - 3 S/x, the derivative of D(x)/x^3 with D' = x^3/(e^x - 1).
+    S = debyeIntegral3(x) / (x * x * x);
+    dS = 1.0 / std::expm1(x) - 3.0 * S / x;
+  }
+  const double c = 9.0 * n * kGasConstant;
+  return {c * T * S, c * (S - x * dS), c * dS};
 }
 
 }  // namespace eos

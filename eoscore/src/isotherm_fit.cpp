@@ -257,32 +257,6 @@ void unpack(IsothermProblem& problem, const Pooled& data, IsothermFitResult& out
   }
 }
 
-// V^-4 = a + b P for a Murnaghan model with K' = 4, v = V/Vmax, fitted with
-// the weights v^10 that make its residuals those of v: Vo = Vmax a^(-1/4),
-// Ko = 4 a / b.
-bool murnaghanLine(const Pooled& d, double& Vo, double& Ko) {
-  const double Vmax = *std::max_element(d.V.begin(), d.V.end());
-  double s00 = 0.0, s01 = 0.0, s11 = 0.0, r0 = 0.0, r1 = 0.0;
-  for (std::size_t i = 0; i < d.P.size(); ++i) {
-    const double v = d.V[i] / Vmax;
-    const double v4 = (v * v) * (v * v);
-    const double y = 1.0 / v4;
-    const double w = v4 * v4 * v * v;
-    s00 += w;
-    s01 += w * d.P[i];
-    s11 += w * d.P[i] * d.P[i];
-    r0 += w * y;
-    r1 += w * y * d.P[i];
-  }
-  const double det = s00 * s11 - s01 * s01;
-  const double a = (r0 * s11 - r1 * s01) / det;
-  const double b = (s00 * r1 - s01 * r0) / det;
-  if (!(a > 0.0 && b > 0.0) || !std::isfinite(a) || !std::isfinite(b)) return false;
-  Vo = Vmax / std::sqrt(std::sqrt(a));
-  Ko = 4.0 * a / b;
-  return std::isfinite(Vo) && std::isfinite(Ko);
-}
-
 int distinctVolumes(const Pooled& d, int upTo) {
   std::vector<double> seen;
   for (double v : d.V) {
@@ -327,49 +301,15 @@ IsothermFitResult fitIsotherm(std::span<const PvData> sets, const IsothermFitReq
 
 std::optional<Isotherm> estimateStart(EosType type, int order, bool linear, std::span<const PvData> sets) {
   const Pooled data = pool(sets);
-  for (std::size_t i = 0; i < data.P.size(); ++i) {
-    if (!std::isfinite(data.P[i]) || !std::isfinite(data.V[i]) || !(data.V[i] > 0.0)) return std::nullopt;
-  }
-  const int distinct = distinctVolumes(data, 4);
-  if (distinct < 2) return std::nullopt;
-  // The console library's estimate first: the same unweighted fit by
-  // Gauss-Newton steps in its faster arithmetic (a start needs no more),
-  // many times cheaper than the steps below, which take over where it finds
-  // no model.
-  {
-    eoscore::EosModel fast{eoscore::consoleType(type), order, linear ? 1 : 0, 0.0, 0.0, 0.0, 0.0};
-    const eoscore::FitData fd{data.P, data.V, {}, {}};
-    if (eoscore::estimateStartingModel(fast.type, order, fd, fast)) {
-      Isotherm m = eoscore::isothermOf(fast);
-      m.linear = linear;
-      applyImpliedValues(m);
-      if (isUsable(m)) return m;
-    }
-  }
-  double Vo = 0.0, Ko = 0.0;
-  if (!murnaghanLine(data, Vo, Ko)) return std::nullopt;
-  Isotherm m{type, order, linear, {Vo, Ko, 4.0, 0.0}};
-  // The unweighted fit at the order the volumes support, up to third, with
-  // the implied values of that order standing in for the rest.
-  const bool series = type == EosType::BirchMurnaghan || type == EosType::NaturalStrain;
-  const int usable = std::min({order, 3, distinct});
-  Isotherm low = m;
-  if (series || type == EosType::Vinet) low.order = std::max(2, usable);
-  if (type == EosType::Murnaghan) low.order = 3;
-  applyImpliedValues(low);
-  IsothermFitRequest q;
-  q.start = low;
-  q.refine = ParamMask::firstSlots(type == EosType::Murnaghan ? std::min(3, distinct) : usable);
-  q.maxIterations = 100;
-  const PvData pooled{data.P, data.V, {}, {}};
-  const IsothermFitResult r = fitIsotherm(std::span<const PvData>(&pooled, 1), q);
-  const bool settled = r.status == MinimiserStatus::Converged || r.status == MinimiserStatus::CycleLimit ||
-                       r.status == MinimiserStatus::NotDetermined;
-  Isotherm out = settled && isUsable(r.model) ? r.model : low;
-  out.order = order;
-  applyImpliedValues(out);
-  if (!isUsable(out)) return std::nullopt;
-  return out;
+  if (distinctVolumes(data, 2) < 2) return std::nullopt;
+  eoscore::EosModel fast{eoscore::consoleType(type), order, linear ? 1 : 0, 0.0, 0.0, 0.0, 0.0};
+  const eoscore::FitData fd{data.P, data.V, {}, {}};
+  if (!eoscore::estimateStartingModel(fast.type, order, fd, fast)) return std::nullopt;
+  Isotherm m = eoscore::isothermOf(fast);
+  m.linear = linear;
+  applyImpliedValues(m);
+  if (!isUsable(m)) return std::nullopt;
+  return m;
 }
 
 std::vector<IsothermFitResult::Label> weakParameters(const IsothermFitResult& result) {

@@ -237,6 +237,28 @@ class Engine {
     return true;
   }
 
+  // Takes `trial` as the current point: its weights renewed where they vary,
+  // its sum and normal equations. False when a weight fails.
+  bool take(Point& current, Point& trial, Sums& S, MinimiserResult& out) {
+    std::swap(current, trial);
+    if (problem_.weightsVary()) {
+      WeightFailure failure;
+      if (!problem_.weights(current.p, current.model, w_, failure)) {
+        out.weightFailure = failure;
+        return false;
+      }
+    }
+    S = sums(current);
+    normalEquations(current);
+    return true;
+  }
+
+  // The current point moved by the undamped step of the last test.
+  void undampedTrial(const Point& current, Point& trial) const {
+    trial.p = current.p;
+    for (int j = 0; j < k_; ++j) trial.p[static_cast<std::size_t>(j)] += step_(j);
+  }
+
   // At the minimum, the undamped step's last small shift, when it keeps
   // inside the domain and does not raise S: the parameters then lie within
   // rounding of the minimum rather than within the tolerance of the test.
@@ -247,19 +269,9 @@ class Engine {
     for (int j = 0; j < k_ && negligible; ++j)
       negligible = std::fabs(step_(j)) <= 1e-3 * options_.shiftTolerance * problem_.parameterScale(j, current.p);
     if (negligible) return MinimiserStatus::Converged;
-    trial.p = current.p;
-    for (int j = 0; j < k_; ++j) trial.p[static_cast<std::size_t>(j)] += step_(j);
+    undampedTrial(current, trial);
     if (!evaluate(trial) || !(sums(trial).total() <= S.total())) return MinimiserStatus::Converged;
-    std::swap(current, trial);
-    if (problem_.weightsVary()) {
-      WeightFailure failure;
-      if (!problem_.weights(current.p, current.model, w_, failure)) {
-        out.weightFailure = failure;
-        return MinimiserStatus::WeightFailed;
-      }
-    }
-    S = sums(current);
-    return MinimiserStatus::Converged;
+    return take(current, trial, S, out) ? MinimiserStatus::Converged : MinimiserStatus::WeightFailed;
   }
 
   static bool nearEdge(int iterations, int domainRefused) {
@@ -295,17 +307,9 @@ class Engine {
       // the sum no longer falls beyond rounding, and the undamped step is
       // the next reweighting, taken while it keeps the sum within rounding.
       if (problem_.weightsVary() && predicted_ <= options_.decreaseTolerance * S.total()) {
-        trial.p = current.p;
-        for (int j = 0; j < k_; ++j) trial.p[static_cast<std::size_t>(j)] += step_(j);
+        undampedTrial(current, trial);
         if (evaluate(trial) && sums(trial).total() <= S.total() * (1.0 + kSumRounding)) {
-          std::swap(current, trial);
-          WeightFailure failure;
-          if (!problem_.weights(current.p, current.model, w_, failure)) {
-            out.weightFailure = failure;
-            return MinimiserStatus::WeightFailed;
-          }
-          S = sums(current);
-          normalEquations(current);
+          if (!take(current, trial, S, out)) return MinimiserStatus::WeightFailed;
           continue;
         }
       }
@@ -323,18 +327,9 @@ class Engine {
       const Sums St = inside ? sums(trial) : Sums{kNaN, kNaN};
       const double rho = (S.total() - St.total()) / predicted;
       if (inside && predicted > 0.0 && St.total() < S.total() && rho > kAcceptRatio) {
-        std::swap(current, trial);
         lambda *= std::max(1.0 / 3.0, 1.0 - std::pow(2.0 * rho - 1.0, 3));
         nu = 2.0;
-        if (problem_.weightsVary()) {
-          WeightFailure failure;
-          if (!problem_.weights(current.p, current.model, w_, failure)) {
-            out.weightFailure = failure;
-            return MinimiserStatus::WeightFailed;
-          }
-        }
-        S = sums(current);
-        normalEquations(current);
+        if (!take(current, trial, S, out)) return MinimiserStatus::WeightFailed;
         continue;
       }
       if (!inside) domainRefused = out.iterations;
@@ -388,8 +383,8 @@ class Engine {
     out.aicc = ic.aicc;
     out.bic = ic.bic;
     out.aiccDefined = ic.aiccDefined;
+    // The normal equations are those of pt already: iterate leaves them so.
     if (!withMatrix || k_ == 0) return;
-    normalEquations(pt);
     const Vector d = A_.diagonal().cwiseSqrt();
     if (!(d.minCoeff() > 0.0) || !d.allFinite()) {
       out.reciprocalCondition = 0.0;

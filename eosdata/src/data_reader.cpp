@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <initializer_list>
 #include <cmath>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,22 +91,26 @@ std::vector<Line> contentLines(std::string_view text) {
   std::vector<Line> lines;
   lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   int number = 0;
+  // Lines end at LF, CR LF, or a CR alone (old Mac exports).
   while (!text.empty()) {
-    const std::size_t end = text.find('\n');
+    const std::size_t end = text.find_first_of("\r\n");
     std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+    if (end != std::string_view::npos && text[end] == '\r' && next < text.size() && text[next] == '\n') ++next;
+    text.remove_prefix(next);
     ++number;
-    if (line.ends_with('\r')) line.remove_suffix(1);
     if (!carriesNothing(line)) lines.push_back({line, number});
   }
   return lines;
 }
 
-// A line of names starts with a letter; a data line with a number.
+// A line of names starts with a letter (a Greek sigma too); a data line with
+// a number.
 bool isNameLine(std::string_view line) {
   const std::size_t first = line.find_first_not_of(" \t\"");
-  return first != std::string_view::npos && (std::isalpha(static_cast<unsigned char>(line[first])) ||
-                                              line[first] == '_');
+  if (first == std::string_view::npos) return false;
+  const unsigned char c = static_cast<unsigned char>(line[first]);
+  return std::isalpha(c) || c == '_' || c >= 0x80;
 }
 
 // Blank-separated names keep a unit written apart from its name: "P (GPa)".
@@ -184,16 +190,20 @@ bool checkNamedColumns(Reader& r, const Layout& layout, int line) {
 }
 
 bool namedLayout(Reader& r, const Line& names, Layout& layout, DataTable& table) {
-  for (std::string_view cell : nameCells(names.text, layout.separator)) {
+  const std::vector<std::string_view> cells = nameCells(names.text, layout.separator);
+  for (std::string_view cell : cells) {
     layout.columns.push_back(detail::columnOf(cell));
     layout.names.emplace_back(detail::nameWithoutUnit(cell));
   }
+  auto cell = [&](std::size_t i) { return cells[i]; };
   if (!checkNamedColumns(r, layout, names.number)) return false;
   for (std::size_t i = 0; i < layout.columns.size(); ++i) {
     const Column c = layout.columns[i];
     if (c == Column::Other) table.ignoredColumns.push_back(layout.names[i]);
     if (c == Column::A) table.cellEdge = true;
     if (c == Column::V) table.volume = true;
+    if (c == Column::P) table.pressureUnit = detail::unitOf(cell(i));
+    if (c == Column::V || c == Column::A) table.volumeUnit = detail::unitOf(cell(i));
   }
   table.named = true;
   return true;
@@ -253,29 +263,62 @@ bool readCell(Reader& r, const Line& line, const Layout& layout, std::size_t i, 
 bool readRow(Reader& r, const Line& line, const Layout& layout, std::vector<std::string_view>& cells,
              DataTable& table, std::size_t row) {
   splitCells(line.text, layout.separator, cells);
-  if (cells.size() > layout.columns.size()) {
+  // Built only for the message: a row read well allocates nothing.
+  const auto expected = [&] {
+    return std::string(table.named ? "line names " : "data line has ") + std::to_string(layout.columns.size());
+  };
+  // Between blanks an empty cell leaves no trace: the values after it would
+  // move one column to the left.
+  if (layout.separator == Separator::Blanks && cells.size() < layout.columns.size()) {
     return r.fail(line.number, {},
-                  std::to_string(cells.size()) + " columns where the first " +
-                      (table.named ? "line names " : "data line has ") + std::to_string(layout.columns.size()));
+                  std::to_string(cells.size()) + " values where the first " + expected() +
+                      " columns; blank-separated columns cannot leave a cell empty: write a placeholder "
+                      "(0 for a sigma not given) or separate the columns with commas");
   }
+  if (cells.size() > layout.columns.size())
+    return r.fail(line.number, {}, std::to_string(cells.size()) + " columns where the first " + expected());
   double values[7] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
   for (std::size_t i = 0; i < layout.columns.size(); ++i) {
     if (layout.columns[i] == Column::Other) continue;
     const std::string_view text = i < cells.size() ? cells[i] : std::string_view();
     if (!readCell(r, line, layout, i, text, values[static_cast<int>(layout.columns[i])])) return false;
   }
-  // A sigma of V above V itself is no measurement: four columns without
-  // names in the console's order (P, V, sigP, sigV) read as P, sigP, V, sigV.
-  const double V = values[static_cast<int>(Column::V)], sigV = values[static_cast<int>(Column::SigV)];
-  if (!table.named && layout.columns.size() == 4 && sigV > V)
-    return r.fail(line.number, "sigV",
-                  "larger than V; four columns without names are P, sigP, V, sigV: name them in a first line");
   table.P[row] = values[static_cast<int>(Column::P)];
   table.V[row] = values[static_cast<int>(Column::V)] + values[static_cast<int>(Column::A)];
   table.sigP[row] = values[static_cast<int>(Column::SigP)];
   table.sigV[row] = values[static_cast<int>(Column::SigV)] + values[static_cast<int>(Column::SigA)];
   table.line[row] = line.number;
   return true;
+}
+
+// A line of names as a file with this separator writes it.
+std::string namesLine(std::initializer_list<std::string_view> names, Separator sep) {
+  const char c = sep == Separator::Tab ? '\t' : sep == Separator::Semicolon ? ';' : sep == Separator::Comma ? ',' : ' ';
+  std::string out;
+  for (std::string_view n : names) {
+    if (!out.empty()) out += c;
+    out += n;
+  }
+  return out;
+}
+
+// Four columns without names are P, sigP, V, sigV. Written in the other
+// common order, P, V, sigP, sigV, the second column holds volumes: larger
+// than the pressure on most rows, or than a tenth of it on every row, where a
+// sigma of P is neither. Cells that are not numbers (an empty sigma) are left
+// to the reading of the rows.
+bool secondColumnIsSigma(const std::vector<Line>& lines, Separator sep) {
+  std::size_t rows = 0, aboveP = 0, aboveTenth = 0;
+  std::vector<std::string_view> cells;
+  for (const Line& line : lines) {
+    splitCells(line.text, sep, cells);
+    double P = 0.0, second = 0.0;
+    if (cells.size() < 2 || !readNumber(cells[0], sep, P) || !readNumber(cells[1], sep, second)) continue;
+    ++rows;
+    if (second > std::fabs(P)) ++aboveP;
+    if (second > 0.1 * std::fabs(P)) ++aboveTenth;
+  }
+  return rows == 0 || (2 * aboveP <= rows && aboveTenth < rows);
 }
 
 bool readTable(Reader& r, std::string_view text, DataTable& table) {
@@ -287,6 +330,12 @@ bool readTable(Reader& r, std::string_view text, DataTable& table) {
   layout.separator = separatorOf(lines[firstData].text);
   if (named ? !namedLayout(r, lines.front(), layout, table) : !unnamedLayout(r, lines.front(), layout))
     return false;
+  if (!named && layout.columns.size() == 4 && !secondColumnIsSigma(lines, layout.separator))
+    return r.fail(lines.front().number, {},
+                  "four columns without names are read as P, sigP, V, sigV, but the second column is no sigma "
+                  "of the first (in the order P, V, sigP, sigV?): write the names in a first line, '" +
+                      namesLine({"P", "V", "sigP", "sigV"}, layout.separator) + "' or '" +
+                      namesLine({"P", "sigP", "V", "sigV"}, layout.separator) + "'");
   // The rows split into views of the text, in one vector of cells reused
   // row after row, into columns sized once: no allocation a row. Long
   // tables are read in fixed chunks of rows on the thread pool; the fault
@@ -327,13 +376,30 @@ bool readTable(Reader& r, std::string_view text, DataTable& table) {
   return true;
 }
 
+char separatorChar(Separator sep) {
+  switch (sep) {
+    case Separator::Tab: return '\t';
+    case Separator::Semicolon: return ';';
+    case Separator::Comma: return ',';
+    case Separator::Blanks: break;
+  }
+  return ' ';
+}
+
 }  // namespace
 
 bool parseDataText(std::string_view text, std::string_view name, DataTable& table, ReadError& error) {
   table = DataTable{};
   error = ReadError{};
   Reader reader{name, error};
-  if (readTable(reader, text, table)) return true;
+  try {
+    if (readTable(reader, text, table)) return true;
+  } catch (const std::bad_alloc&) {
+    // The rows are the file's lines, counted without taking memory.
+    table = DataTable{};
+    const auto lines = std::count(text.begin(), text.end(), '\n') + (text.ends_with('\n') ? 0 : 1);
+    reader.fail(0, {}, "not enough memory to read " + std::to_string(lines) + " rows");
+  }
   table = DataTable{};
   return false;
 }
@@ -351,6 +417,115 @@ bool readDataFile(const std::string& path, DataTable& table, ReadError& error) {
     return reader.fail(static_cast<int>(problem.line), {}, problem.why);
   }
   return parseDataText(text, path, table, error);
+}
+
+int CellLayout::column(std::string_view name) const {
+  auto lower = [](std::string_view t) {
+    std::string out(t);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+  };
+  const std::string want = lower(detail::nameWithoutUnit(trimmed(name)));
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (lower(names[i]) == want) return static_cast<int>(i);
+  return -1;
+}
+
+std::string_view CellLayout::cell(std::size_t row, int column) const {
+  const std::vector<Cell>& cells = rows[row].cells;
+  if (column < 0 || static_cast<std::size_t>(column) >= cells.size()) return {};
+  const Cell& c = cells[static_cast<std::size_t>(column)];
+  return std::string_view(text).substr(c.offset, c.size);
+}
+
+bool readCellLayout(const std::string& path, CellLayout& layout, ReadError& error) {
+  layout = CellLayout{};
+  DataTable table;
+  if (!readDataFile(path, table, error)) return false;
+  detail::FileProblem problem;
+  if (!detail::readWholeFile(path, layout.text, problem)) {
+    Reader reader{path, error};
+    return reader.fail(static_cast<int>(problem.line), {}, problem.why);
+  }
+  const std::vector<Line> lines = contentLines(layout.text);
+  const std::size_t firstData = table.named ? 1 : 0;
+  const Separator sep = separatorOf(lines[firstData].text);
+  layout.separator = separatorChar(sep);
+  Layout columns;
+  columns.separator = sep;
+  Reader reader{path, error};
+  if (table.named ? !namedLayout(reader, lines.front(), columns, table) : !unnamedLayout(reader, lines.front(), columns))
+    return false;
+  layout.names = columns.names;
+  for (std::size_t i = 0; i < columns.columns.size(); ++i) {
+    if (columns.columns[i] == Column::P) layout.pColumn = static_cast<int>(i);
+    if (columns.columns[i] == Column::SigP) layout.sigPColumn = static_cast<int>(i);
+  }
+  std::vector<std::string_view> cells;
+  for (std::size_t i = firstData; i < lines.size(); ++i) {
+    CellLayout::Row row;
+    row.line = lines[i].number;
+    const std::string_view line = lines[i].text;
+    const std::size_t lineAt = static_cast<std::size_t>(line.data() - layout.text.data());
+    if (sep == Separator::Blanks) {
+      splitCells(line, sep, cells);
+      for (std::string_view c : cells) row.cells.push_back({static_cast<std::size_t>(c.data() - line.data()) + lineAt, c.size()});
+    } else {
+      // Each segment between separators; an empty cell sits where its segment starts.
+      std::size_t start = 0;
+      for (;;) {
+        const std::size_t end = line.find(layout.separator, start);
+        const std::string_view segment = line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        const std::string_view c = cellText(segment);
+        const std::size_t at = c.empty() ? start : static_cast<std::size_t>(c.data() - line.data());
+        row.cells.push_back({lineAt + at, c.size()});
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+      }
+    }
+    layout.rows.push_back(std::move(row));
+  }
+  return true;
+}
+
+std::string replacedCells(const CellLayout& layout, const std::vector<int>& columns,
+                          const std::vector<std::vector<std::string>>& edits) {
+  // Each edit as (offset, size, text, cells to add before it), in text order.
+  struct Edit {
+    std::size_t offset, size;
+    const std::string* text;
+    std::size_t added;  // separators to insert before an appended cell
+  };
+  std::vector<Edit> all;
+  for (std::size_t r = 0; r < layout.rows.size() && r < edits.size(); ++r) {
+    const CellLayout::Row& row = layout.rows[r];
+    // A row's end: after its last cell (the line's own end is not stored).
+    const std::size_t end = row.cells.empty() ? 0 : row.cells.back().offset + row.cells.back().size;
+    std::vector<std::pair<int, const std::string*>> appended;
+    for (std::size_t k = 0; k < columns.size() && k < edits[r].size(); ++k) {
+      if (edits[r][k].empty() || columns[k] < 0) continue;
+      const std::size_t c = static_cast<std::size_t>(columns[k]);
+      if (c < row.cells.size()) all.push_back({row.cells[c].offset, row.cells[c].size, &edits[r][k], 0});
+      else appended.emplace_back(columns[k], &edits[r][k]);
+    }
+    std::sort(appended.begin(), appended.end());
+    std::size_t have = row.cells.size();
+    for (const auto& [c, text] : appended) {
+      all.push_back({end, 0, text, static_cast<std::size_t>(c) + 1 - have});
+      have = static_cast<std::size_t>(c) + 1;
+    }
+  }
+  std::stable_sort(all.begin(), all.end(), [](const Edit& a, const Edit& b) { return a.offset < b.offset; });
+  std::string out;
+  std::size_t at = 0;
+  for (const Edit& e : all) {
+    out.append(layout.text, at, e.offset - at);
+    out.append(e.added, layout.separator);
+    out += *e.text;
+    at = e.offset + e.size;
+  }
+  out.append(layout.text, at, std::string::npos);
+  return out;
 }
 
 }  // namespace eosdata

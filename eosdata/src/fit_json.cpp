@@ -3,10 +3,12 @@
 
 #include <cmath>
 #include <limits>
+#include <new>
 
 #include "eosdata/names.h"
 #include "eosdata/pieces.h"
 #include "json_text.h"
+#include "json_tree.h"
 #include "whole_file.h"
 
 namespace eosdata {
@@ -191,6 +193,19 @@ int fittedRows(const FitRecord& r) {
   return n;
 }
 
+// {"type": ..., "order": ..., "linear": ...} on one line.
+void writeEos(JsonOut& j, const FitRecord& r) {
+  bool first = true;
+  j.raw("{");
+  j.flatMember(first, "type");
+  j.string(eosTypeKey(r.model.type));
+  j.flatMember(first, "order");
+  j.integer(r.model.order);
+  j.flatMember(first, "linear");
+  j.boolean(linearOf(r));
+  j.raw("}");
+}
+
 // Every member but the points, after the object's opening brace.
 void writeHead(JsonOut& j, const FitRecord& r, int indent, bool& first) {
   if (!r.file.empty()) {
@@ -202,15 +217,7 @@ void writeHead(JsonOut& j, const FitRecord& r, int indent, bool& first) {
     writeStrings(j, r.files);
   }
   j.member(first, indent, "eos");
-  bool eos = true;
-  j.raw("{");
-  j.flatMember(eos, "type");
-  j.string(eosTypeKey(r.model.type));
-  j.flatMember(eos, "order");
-  j.integer(r.model.order);
-  j.flatMember(eos, "linear");
-  j.boolean(linearOf(r));
-  j.raw("}");
+  writeEos(j, r);
   j.member(first, indent, "parameters");
   writeParameters(j, r, indent + 2);
   j.member(first, indent, "covariance");
@@ -269,12 +276,30 @@ void writeHead(JsonOut& j, const FitRecord& r, int indent, bool& first) {
   writeStrings(j, r.ignoredColumns);
   j.member(first, indent, "note");
   j.stringOrNull(r.note);
+  j.member(first, indent, "V_read_as_cell_edges");
+  j.boolean(r.volumeColumnAsEdges);
+  j.member(first, indent, "units");
+  bool units = true;
+  j.raw("{");
+  j.flatMember(units, "P");
+  j.stringOrNull(r.pressureUnit);
+  j.flatMember(units, "V");
+  j.stringOrNull(r.volumeUnit);
+  j.raw("}");
 }
 
+// The keys of a point's strain and normalised pressure and their sigmas:
+// f, sigf, F, sigF; eta, sigeta, lnH, siglnH for Vinet.
+struct StrainKeys {
+  std::string f, sigf, F, sigF;
+  explicit StrainKeys(int type)
+      : f(strainName(type)), sigf("sig" + f), F(normalisedPressureName(type)), sigF("sig" + F) {}
+};
+
 // joint: the file of the point, an index into "files", last.
-void writePoint(JsonOut& j, const PointRecord& p, bool joint) {
+void writePoint(JsonOut& j, const PointRecord& p, const StrainKeys& k, bool joint) {
   bool first = true;
-  const auto number = [&](const char* key, double v) { j.flatNumber(first, key, v); };
+  const auto number = [&](std::string_view key, double v) { j.flatNumber(first, key, v); };
   j.raw("{");
   j.flatMember(first, "row");
   j.integer(p.row);
@@ -285,10 +310,13 @@ void writePoint(JsonOut& j, const PointRecord& p, bool joint) {
   number("Pcalc", p.Pcalc);
   number("residual", p.residual);
   number("weight", p.weight);
-  number("f", p.f);
-  number("sigf", p.sigf);
-  number("F", p.F);
-  number("sigF", p.sigF);
+  number(k.f, p.f);
+  number(k.sigf, p.sigf);
+  number(k.F, p.F);
+  number(k.sigF, p.sigF);
+  number("normalised_residual", p.normalisedResidual);
+  number("leverage", p.leverage);
+  number("cooks_distance", p.cooksDistance);
   j.flatMember(first, "excluded");
   j.boolean(p.excluded);
   if (joint) {
@@ -298,19 +326,39 @@ void writePoint(JsonOut& j, const PointRecord& p, bool joint) {
   j.raw("}");
 }
 
+// A file without a fit: its file, the EoS asked for, its status and why.
+void writeUnfitted(JsonOut& j, const FitRecord& r, int indent) {
+  bool first = true;
+  j.raw("{");
+  j.member(first, indent, "file");
+  j.string(r.file);
+  j.member(first, indent, "eos");
+  writeEos(j, r);
+  j.member(first, indent, "status");
+  j.string(r.unfitted);
+  j.member(first, indent, "message");
+  j.string(r.message);
+  j.member(first, indent, "ignored_columns");
+  writeStrings(j, r.ignoredColumns);
+  j.line(indent);
+  j.raw("}");
+}
+
 void writeRecord(std::string& out, const FitRecord& r, int indent) {
+  JsonOut j(out);
+  if (!r.unfitted.empty()) return writeUnfitted(j, r, indent);
   // About 250 characters a point, 2500 for the rest.
   out.reserve(out.size() + 2500 + 250 * r.points.size());
-  JsonOut j(out);
   j.raw("{");
   bool first = true;
   writeHead(j, r, indent, first);
   j.member(first, indent, "points");
   j.raw("[");
+  const StrainKeys keys(r.model.type);
   for (std::size_t i = 0; i < r.points.size(); ++i) {
     if (i > 0) j.raw(",");
     j.line(indent + 4);
-    writePoint(j, r.points[i], r.files.size() > 1);
+    writePoint(j, r.points[i], keys, r.files.size() > 1);
   }
   if (!r.points.empty()) j.line(indent + 2);
   j.raw("]");
@@ -441,7 +489,8 @@ struct JsonReader {
     return true;
   }
 
-  // A number that results before AICc and the weighted sum lack: NaN then.
+  // A number that earlier results lack (AICc, the weighted sum, a point's
+  // normalised residual, leverage and Cook's distance): NaN then.
   bool optionalNumber(const Json& object, const char* key, double& out) {
     out = kNaN;
     return object.find(key) == object.end() || number(object, key, out);
@@ -573,16 +622,25 @@ bool readStatistics(JsonReader& r, const Json& j, FitRecord& rec) {
   return true;
 }
 
-bool readPoint(JsonReader& r, const Json& j, PointRecord& p) {
+bool readPoint(JsonReader& r, const Json& j, const StrainKeys& k, PointRecord& p) {
   return r.integer(j, "row", p.row) && r.number(j, "P", p.P) && r.number(j, "V", p.V) &&
          r.number(j, "sigP", p.sigP) && r.number(j, "sigV", p.sigV) && r.number(j, "Pcalc", p.Pcalc) &&
-         r.number(j, "residual", p.residual) && r.number(j, "weight", p.weight) && r.number(j, "f", p.f) &&
-         r.number(j, "sigf", p.sigf) && r.number(j, "F", p.F) && r.number(j, "sigF", p.sigF) &&
-         r.boolean(j, "excluded", p.excluded);
+         r.number(j, "residual", p.residual) && r.number(j, "weight", p.weight) &&
+         r.number(j, k.f.c_str(), p.f) && r.number(j, k.sigf.c_str(), p.sigf) && r.number(j, k.F.c_str(), p.F) &&
+         r.number(j, k.sigF.c_str(), p.sigF) && r.boolean(j, "excluded", p.excluded) &&
+         r.optionalNumber(j, "normalised_residual", p.normalisedResidual) &&
+         r.optionalNumber(j, "leverage", p.leverage) && r.optionalNumber(j, "cooks_distance", p.cooksDistance);
 }
 
 bool readExtras(JsonReader& r, const Json& j, FitRecord& rec) {
   if (!r.optionalText(j, "file", rec.file) || !r.optionalText(j, "note", rec.note)) return false;
+  const auto units = j.find("units");
+  if (units != j.end() && !units->is_null() &&
+      !(units->is_object() && r.optionalText(*units, "P", rec.pressureUnit) &&
+        r.optionalText(*units, "V", rec.volumeUnit)))
+    return r.fail("\"units\" is not an object of texts P and V");
+  const auto edges = j.find("V_read_as_cell_edges");
+  if (edges != j.end() && !r.boolean(j, "V_read_as_cell_edges", rec.volumeColumnAsEdges)) return false;
   const auto ignored = j.find("ignored_columns");
   if (ignored == j.end()) return true;
   if (!ignored->is_array()) return r.fail("\"ignored_columns\" is not a list");
@@ -603,19 +661,21 @@ bool readRecord(JsonReader& r, const Json& j, FitRecord& rec) {
   if (points == nullptr) return false;
   if (!points->is_array()) return r.fail("\"points\" is not a list");
   rec.points.resize(points->size());
+  const StrainKeys keys(rec.model.type);
   for (std::size_t i = 0; i < points->size(); ++i) {
-    if (!readPoint(r, (*points)[i], rec.points[i])) return false;
+    if (!readPoint(r, (*points)[i], keys, rec.points[i])) return false;
   }
   return true;
 }
 
 }  // namespace
 
-bool parseFitJson(std::string_view text, FitRecord& record, std::string& error) {
-  error.clear();
+namespace {
+
+bool parseFitJsonText(std::string_view text, FitRecord& record, std::string& error) {
   Json j;
   try {
-    j = Json::parse(text);
+    detail::parseJsonTree(text, j);
   } catch (const nlohmann::json::exception& e) {
     // Syntax errors, and numbers beyond the range of a double ("1e400").
     const std::string what = e.what();
@@ -632,9 +692,26 @@ bool parseFitJson(std::string_view text, FitRecord& record, std::string& error) 
   }
   FitRecord rec;
   JsonReader reader{error};
+  // The record of a file of a batch that has no fit.
+  if (j.is_object() && j.contains("message") && j["message"].is_string() && !j.contains("parameters")) {
+    error = "holds no fit: " + j["message"].get<std::string>();
+    return false;
+  }
   if (!readRecord(reader, j, rec)) return false;
   record = std::move(rec);
   return true;
+}
+
+}  // namespace
+
+bool parseFitJson(std::string_view text, FitRecord& record, std::string& error) {
+  error.clear();
+  try {
+    return parseFitJsonText(text, record, error);
+  } catch (const std::bad_alloc&) {
+    error = "not enough memory to read it (" + std::to_string(text.size()) + " bytes)";
+    return false;
+  }
 }
 
 bool readFitJsonFile(const std::string& path, FitRecord& record, std::string& error) {

@@ -1,4 +1,5 @@
-// The names of fit statuses and weighting schemes in results.
+// The names of fit statuses and weighting schemes in results, and the
+// remarks on the reading of a fit's file.
 #include "eosdata/fit_record.h"
 
 namespace eosdata {
@@ -18,6 +19,19 @@ bool parseStatusName(std::string_view name, eos::MinimiserStatus& status) {
   else if (name == "invalid data") status = S::InvalidStart;
   else return false;
   return true;
+}
+
+std::string recordStatus(const FitRecord& r) { return r.unfitted.empty() ? eosdata::statusName(r.status) : r.unfitted; }
+
+std::vector<std::string> readingRemarks(const FitRecord& r) {
+  std::vector<std::string> out;
+  if (!r.ignoredColumns.empty()) {
+    std::string line = "columns not read:";
+    for (std::size_t i = 0; i < r.ignoredColumns.size(); ++i) line += (i ? ", " : " ") + r.ignoredColumns[i];
+    out.push_back(std::move(line));
+  }
+  if (r.volumeColumnAsEdges) out.emplace_back("column V read as cell edges");
+  return out;
 }
 
 const char* weightingName(eoscore::Weighting weighting) {

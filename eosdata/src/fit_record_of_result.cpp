@@ -217,9 +217,16 @@ void fillStrainColumns(FitRecord& rec) {
   for (PointRecord& p : rec.points) {
     const double sigP = std::isnan(p.sigP) ? 0.0 : p.sigP;
     const double sigV = std::isnan(p.sigV) ? 0.0 : p.sigV;
+    // A joint fit whose files have their own Vo: the point's file's.
+    double Vo = rec.model.Vo, sigmaVo = sigVo;
+    if (rec.perFileSlot[0] && p.set >= 0 && static_cast<std::size_t>(p.set) < rec.perFile.size()) {
+      const ParameterRecord& own = rec.perFile[static_cast<std::size_t>(p.set)][0];
+      Vo = detail::volumeLike(own.value, linear);
+      sigmaVo = std::isfinite(own.esd) ? detail::volumeSigmaLike(own.value, own.esd, linear) : 0.0;
+    }
     const eos::StrainPoint s =
         eos::strainPoint(eoscore::isothermType(rec.model.type), p.P, sigP, detail::volumeLike(p.V, linear),
-                         detail::volumeSigmaLike(p.V, sigV, linear), rec.model.Vo, sigVo);
+                         detail::volumeSigmaLike(p.V, sigV, linear), Vo, sigmaVo);
     p.f = s.f;
     p.sigf = s.sigf;
     p.F = s.F;

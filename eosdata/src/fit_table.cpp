@@ -4,9 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
-
 #include <cstdlib>
+#include <limits>
 #include <optional>
 
 #include <eoscore/isotherm_fit.h>
@@ -15,6 +14,8 @@
 #include <eoscore/uncertainty.h>
 
 #include "fit_rows.h"
+#include "point_diagnostics.h"
+#include "starting_values.h"
 
 namespace eosdata {
 namespace {
@@ -30,9 +31,6 @@ bool refuse(RequestError& error, RequestFault fault, std::string message) {
 }
 
 bool checkRequest(const DataTable& table, const FitRequest& q, bool linear, RequestError& error) {
-  if (linear && table.volume)
-    return refuse(error, RequestFault::VolumeColumnLinear,
-                  "the file names volumes (V); a linear fit needs cell edges (a column named a)");
   for (int row : q.excluded) {
     if (row < 0 || static_cast<std::size_t>(row) >= table.rows())
       return refuse(error, RequestFault::ExcludedRowOutOfRange,
@@ -76,30 +74,45 @@ eos::Weighting isothermWeighting(eoscore::Weighting w) {
   }
 }
 
-// The estimate from the data, then the values the request gives; implied
-// values applied. Slot 0 values given as cell edges are cubed.
-bool startingModel(const FitRequest& q, bool linear, const FitRows& rows, eos::Isotherm& m, RequestError& error) {
-  m = eos::Isotherm{eoscore::isothermType(q.eos.type), q.eos.order, linear, {kNaN, kNaN, kNaN, 0.0}};
-  bool complete = true;
-  for (int k = 0; k < parameterCount(q.eos.type); ++k) {
-    if (!parameterImplied(q.eos, k) && !q.fixed[k] && !q.started[k]) complete = false;
-  }
-  // A request that gives every free parameter needs no estimate.
-  if (!complete) {
-    const eos::PvData data{rows.P, rows.V, {}, {}};
-    const std::optional<eos::Isotherm> estimate =
-        eos::estimateStart(m.type, m.order, linear, std::span<const eos::PvData>(&data, 1));
-    if (!estimate)
-      return refuse(error, RequestFault::NoStartingModel,
-                    "the data give no starting model (they need two distinct points): give start values");
-    m = *estimate;
-  }
+// The given values in the slots of m; slot 0 values given as cell edges
+// are cubed.
+void applyGivenValues(const FitRequest& q, eos::Isotherm& m) {
   for (int k = 0; k < 4; ++k) {
     if (!q.fixed[k] && !q.started[k]) continue;
     double v = q.fixed[k] ? q.fixValue[k] : q.startValue[k];
     if (k == 0 && q.cellEdgeValues) v = v * (v * v);
     m.p[eos::kAllParams[k]] = v;
   }
+}
+
+// The estimate from the data, then the values the request gives; implied
+// values applied. Where the data give no estimate, values given for some
+// parameters are completed with rough ones (detail::roughStartingValues).
+bool startingModel(const FitRequest& q, bool linear, const FitRows& rows, eos::Isotherm& m, RequestError& error) {
+  m = eos::Isotherm{eoscore::isothermType(q.eos.type), q.eos.order, linear, {kNaN, kNaN, kNaN, 0.0}};
+  bool complete = true, someGiven = false;
+  for (int k = 0; k < parameterCount(q.eos.type); ++k) {
+    if (!parameterImplied(q.eos, k) && !q.fixed[k] && !q.started[k]) complete = false;
+    if (q.fixed[k] || q.started[k]) someGiven = true;
+  }
+  // A request that gives every free parameter needs no estimate.
+  if (!complete) {
+    const eos::PvData data{rows.P, rows.V, {}, {}};
+    const std::optional<eos::Isotherm> estimate =
+        eos::estimateStart(m.type, m.order, linear, std::span<const eos::PvData>(&data, 1));
+    if (estimate) {
+      m = *estimate;
+    } else {
+      const std::string lack =
+          "the data give no starting model (" + detail::startingModelLack(rows.P, rows.V, m.type) + ")";
+      if (!someGiven) return refuse(error, RequestFault::NoStartingModel, lack + ": give start values");
+      if (q.eos.order == 4 && !q.fixed[3] && !q.started[3]) m.p.Kpp = kNaN;
+      applyGivenValues(q, m);
+      if (!detail::roughStartingValues(rows.P, rows.V, m))
+        return refuse(error, RequestFault::NoStartingModel, lack + ": give a start value of Ko too");
+    }
+  }
+  applyGivenValues(q, m);
   m.linear = linear;
   eos::applyImpliedValues(m);
   return true;
@@ -177,13 +190,27 @@ bool priorsOf(const FitRequest& q, const int refine[4], bool linear, std::vector
   return true;
 }
 
+// A fit that ended (converged or at the cycle limit) with values outside
+// the EoS's domain, or NaN, is no result, whatever the minimiser's own test
+// said: its status is diverged.
+bool leftTheDomain(const FitRecord& r) {
+  if (r.status != eos::MinimiserStatus::Converged && r.status != eos::MinimiserStatus::CycleLimit) return false;
+  const eoscore::EosModel& m = r.model;
+  const bool finite = std::isfinite(m.Vo) && std::isfinite(m.Ko) && std::isfinite(m.Kp) && std::isfinite(m.Kpp) &&
+                      !std::isnan(r.chi2w);
+  return !finite || !(m.Vo > 0.0) || !(m.Ko > 0.0);
+}
+
 }  // namespace
 
 bool fitTable(const DataTable& original, const FitRequest& q, FitRecord& record, RequestError& error) {
   error = RequestError{};
   const bool linear = q.linear || original.cellEdge;
   std::string sigmaNote;
-  const DataTable table = withRequestedSigmas(original, q, linear, sigmaNote);
+  // A copy only where the request replaces a sigma column.
+  DataTable replaced;
+  if (q.sigmaP.given || q.sigmaV.given) replaced = withRequestedSigmas(original, q, linear, sigmaNote);
+  const DataTable& table = q.sigmaP.given || q.sigmaV.given ? replaced : original;
   if (!checkRequest(table, q, linear, error)) return false;
   const FitRows rows = detail::fitRows(table, q.excluded, linear);
   detail::WeightChoice weights;
@@ -216,6 +243,10 @@ bool fitTable(const DataTable& original, const FitRequest& q, FitRecord& record,
       r.priorSigma = p.sigma / (3.0 * r.priorValue * r.priorValue);
     }
   }
+  if (leftTheDomain(record)) record.status = eos::MinimiserStatus::Diverged;
+  detail::addPointDiagnostics(record, rows, result, fit.weighting);
+  // A linear fit reads the volume column as cell edges, whatever its name.
+  record.volumeColumnAsEdges = linear && table.volume;
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 namespace eosdata::detail {
@@ -53,20 +54,30 @@ bool readWholeFile(const std::string& path, std::string& text, FileProblem& prob
   }
   std::size_t got = 0, lineLength = 0, line = 1;
   bool isText = true;
-  // A regular file is read straight into the text, in one allocation of its
-  // size, and checked there; what follows (a file that grew meanwhile, a
-  // pipe, a device) comes through the buffer.
-  struct stat status {};
-  if (fstat(fileno(f), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
-    text.resize(static_cast<std::size_t>(status.st_size));
-    got = std::fread(text.data(), 1, text.size(), f);
-    text.resize(got);
-    isText = chunkIsText(text, longestLine, lineLength, line, problem);
-  }
   char buffer[1 << 16];
-  while (isText && (got = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-    isText = chunkIsText(std::string_view(buffer, got), longestLine, lineLength, line, problem);
-    if (isText) text.append(buffer, got);
+  try {
+    // A regular file is read straight into the text, in one allocation of its
+    // size, and checked there; what follows (a file that grew meanwhile, a
+    // pipe, a device) comes through the buffer.
+    struct stat status {};
+    if (fstat(fileno(f), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+      text.resize(static_cast<std::size_t>(status.st_size));
+      got = std::fread(text.data(), 1, text.size(), f);
+      text.resize(got);
+      isText = chunkIsText(text, longestLine, lineLength, line, problem);
+    }
+    while (isText && (got = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+      isText = chunkIsText(std::string_view(buffer, got), longestLine, lineLength, line, problem);
+      if (isText) text.append(buffer, got);
+    }
+  } catch (const std::bad_alloc&) {
+    const std::size_t held = text.size();
+    std::string().swap(text);
+    std::fclose(f);
+    problem = {"not enough memory to read it (" + std::to_string(line) + " lines, " + std::to_string(held) +
+                   " bytes read)",
+               0};
+    return false;
   }
   const bool failed = isText && std::ferror(f) != 0;
   const int cause = errno;

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "eosdata/data_table.h"
+#include "eosdata/fit_file.h"
 #include "eosdata/fit_json.h"
 #include "eosdata/fit_table.h"
 #include "eosdata/names.h"
@@ -38,6 +39,14 @@ Json matrixTree(const eosdata::NamedMatrix& m) {
 
 Json recordTree(const FitRecord& r) {
   const bool linear = r.model.linear == 1;
+  const auto textOrNull = [](const std::string& t) { return t.empty() ? Json(nullptr) : Json(t); };
+  if (!r.unfitted.empty()) {
+    return Json{{"file", r.file},
+                {"eos", Json{{"type", eosdata::eosTypeKey(r.model.type)}, {"order", r.model.order}, {"linear", linear}}},
+                {"status", r.unfitted},
+                {"message", r.message},
+                {"ignored_columns", r.ignoredColumns}};
+  }
   Json j = Json::object();
   if (!r.file.empty()) j["file"] = r.file;
   j["eos"] = Json{{"type", eosdata::eosTypeKey(r.model.type)}, {"order", r.model.order}, {"linear", linear}};
@@ -82,13 +91,18 @@ Json recordTree(const FitRecord& r) {
   for (const auto& p : r.points) n += p.excluded ? 0 : 1;
   j["n"] = n;
   j["ignored_columns"] = r.ignoredColumns;
-  j["note"] = r.note.empty() ? Json(nullptr) : Json(r.note);
+  j["note"] = textOrNull(r.note);
+  j["V_read_as_cell_edges"] = r.volumeColumnAsEdges;
+  j["units"] = Json{{"P", textOrNull(r.pressureUnit)}, {"V", textOrNull(r.volumeUnit)}};
+  const std::string f = eosdata::strainName(r.model.type), F = eosdata::normalisedPressureName(r.model.type);
   Json points = Json::array();
   for (const auto& p : r.points) {
     points.push_back(Json{{"row", p.row}, {"P", number(p.P)}, {"V", number(p.V)}, {"sigP", number(p.sigP)},
                           {"sigV", number(p.sigV)}, {"Pcalc", number(p.Pcalc)}, {"residual", number(p.residual)},
-                          {"weight", number(p.weight)}, {"f", number(p.f)}, {"sigf", number(p.sigf)},
-                          {"F", number(p.F)}, {"sigF", number(p.sigF)}, {"excluded", p.excluded}});
+                          {"weight", number(p.weight)}, {f, number(p.f)}, {"sig" + f, number(p.sigf)},
+                          {F, number(p.F)}, {"sig" + F, number(p.sigF)},
+                          {"normalised_residual", number(p.normalisedResidual)}, {"leverage", number(p.leverage)},
+                          {"cooks_distance", number(p.cooksDistance)}, {"excluded", p.excluded}});
   }
   j["points"] = points;
   return j;
@@ -183,7 +197,13 @@ FitRecord awkwardRecord() {
   r.failedRow = 7;
   r.statusDetail = "line\nbreak";
   r.ignoredColumns = {"T", "run \"2\""};
-  r.points.push_back({1, -0.0, kNaN, 0.0, 1e-300, 1e300, -1e-7, kNaN, 0.0, 0.0, kNaN, kNaN, true});
+  r.pressureUnit = "GPa";
+  r.volumeColumnAsEdges = true;
+  eosdata::PointRecord p{1, -0.0, kNaN, 0.0, 1e-300, 1e300, -1e-7, kNaN, 0.0, 0.0, kNaN, kNaN};
+  p.normalisedResidual = -0.0;
+  p.cooksDistance = 1e-310;
+  p.excluded = true;
+  r.points.push_back(p);
   return r;
 }
 
@@ -192,6 +212,9 @@ TEST(FitJsonStream, TextAndTreeOfTheTreeWriter) {
   ASSERT_GE(records.size(), 8u);
   records.push_back(awkwardRecord());
   records.push_back(FitRecord{});  // nothing in it at all
+  eosdata::EosKind bm2;
+  ASSERT_TRUE(eosdata::parseEosKind("bm2", bm2));
+  records.push_back(eosdata::unfittedRecord("gone \"1\".csv", bm2, true, eosdata::kUnreadable, "cannot open"));
   for (const FitRecord& r : records) {
     SCOPED_TRACE(r.file);
     const std::string text = eosdata::fitJson(r), reference = treeText(r);

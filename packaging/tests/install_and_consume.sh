@@ -26,6 +26,7 @@ expected=(
   "$libdir"/cmake/eoscore/eoscoreTargets.cmake
   "$libdir"/pkgconfig/eoscore.pc
   share/man/man1/talvor.1
+  share/eoscore/pressure_standards.json
 )
 if [ "$with_calculator" = 1 ]; then
   expected+=(bin/tesmira share/man/man1/tesmira.1 share/applications/tesmira.desktop
@@ -39,6 +40,11 @@ done
 # The installed program runs from anywhere: banner, then EXIT ends it.
 (cd "$work" && printf 'exit\n' | "$prefix/bin/talvor" >talvor.out) || fail "installed talvor"
 grep -q 'TALVOR V5.0' "$work/talvor.out" || fail "installed talvor printed no banner"
+# Its pressure standards are compiled in; the installed table reads back as a standards file.
+(cd "$work" && "$prefix/bin/talvor" pressure --standard Au-Fei2007 --volume 60 \
+   --standards-file "$prefix/share/eoscore/pressure_standards.json" >pressure.out 2>pressure.err) ||
+  fail "installed talvor pressure"
+grep -q '^P,V,T' "$work/pressure.out" || fail "installed talvor pressure printed no table"
 
 # A CMake project of its own, finding the package under the prefix only.
 generator=()

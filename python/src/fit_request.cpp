@@ -79,8 +79,17 @@ std::vector<int> excludedRows(const py::object& exclude, std::size_t rows) {
   if (kind != 'i' && kind != 'u' && !(a.size() == 0)) {
     throw py::type_error("exclude must hold integer indices (0-based) or be a boolean mask");
   }
-  const auto indices = a.cast<py::array_t<long long, py::array::c_style | py::array::forcecast>>();
   const auto n = static_cast<long long>(rows);
+  if (kind == 'u') {
+    // Unsigned indices read as signed would wrap: 2**64-1 became -1, the last row.
+    const auto big = a.cast<py::array_t<unsigned long long, py::array::c_style | py::array::forcecast>>();
+    for (py::ssize_t i = 0; i < big.size(); ++i) {
+      if (big.data()[i] >= static_cast<unsigned long long>(n))
+        throw py::value_error("exclude: index " + std::to_string(big.data()[i]) + " is out of range for " +
+                              std::to_string(rows) + " points");
+    }
+  }
+  const auto indices = a.cast<py::array_t<long long, py::array::c_style | py::array::forcecast>>();
   for (py::ssize_t i = 0; i < indices.size(); ++i) {
     long long index = indices.data()[i];
     if (index < -n || index >= n) {

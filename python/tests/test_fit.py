@@ -102,7 +102,7 @@ def test_fixed_and_started_parameters(stishovite, unit_fit):
     assert unit_fit.esd["Kpp"] > 0 and list(unit_fit.params) == ["Vo", "Ko", "Kp", "Kpp"]
 
 
-def test_cell_edges_fitted_by_a_linear_eos(stishovite, unit_fit):
+def test_cell_edges_fitted_by_a_linear_eos(stishovite, unit_fit, tmp_path):
     edges = np.cbrt(stishovite.V)
     r = eoscore.fit(P=stishovite.P, V=edges, weights="unit", linear=True)
     assert r.model.linear and r.names == ["ao", "Ko", "Kp"] and "Vo" not in r.params
@@ -115,8 +115,11 @@ def test_cell_edges_fitted_by_a_linear_eos(stishovite, unit_fit):
     # From another start the minimiser reaches the same minimum, within what
     # its convergence test leaves (about 1e-8 of each value here).
     assert started.model.linear and started.params == pytest.approx(r.params, rel=1e-7)
-    with pytest.raises(ValueError, match="^linear: the file names volumes"):
-        eoscore.fit(stishovite, fix={"ao": 3.6})
+    # linear=True reads a column named V as cell edges, and says so.
+    path = tmp_path / "edges.csv"
+    path.write_text("P,V\n" + "".join(f"{p!r},{a!r}\n" for p, a in zip(stishovite.P, edges)))
+    named_v = eoscore.fit(eoscore.read_data(str(path)), weights="unit", linear=True)
+    assert named_v.params == r.params and "column V read as cell edges" in str(named_v)
 
 
 def test_exact_data_converge_on_their_model():
@@ -207,7 +210,18 @@ def test_strain_and_normalised_pressure_of_the_points(unit_fit):
     np.testing.assert_allclose(ff["f"], f, rtol=1e-6)
     finite = np.isfinite(ff["F"])
     np.testing.assert_allclose(ff["F"][finite], F[finite], rtol=1e-5)
-    assert (ff["sigf"] > 0).all() and (ff["sigF"][P != 0] > 0).all() and ff["sigF"][P == 0] == 0
+    assert (ff["sigma_f"] > 0).all() and (ff["sigma_F"][P != 0] > 0).all() and ff["sigma_F"][P == 0] == 0
+    # Vinet's are eta = (V/Vo)^(1/3) and ln H, H = P eta^2 / (3 (1 - eta)), named so.
+    vinet = eoscore.fit(P=P, V=V, eos="vinet", weights="unit")
+    eta = (V / vinet.params["Vo"]) ** (1 / 3)
+    with np.errstate(divide="ignore", invalid="ignore"):
+        lnH = np.log(P * eta ** 2 / (3 * (1 - eta)))
+    ff = vinet.ff()
+    assert list(ff) == ["eta", "sigma_eta", "lnH", "sigma_lnH"] and "eta" in vinet.points
+    np.testing.assert_allclose(ff["eta"], eta, rtol=1e-8)  # the strain's exponent is single precision
+    finite = np.isfinite(lnH) & np.isfinite(ff["lnH"])
+    assert finite.sum() >= 8
+    np.testing.assert_allclose(ff["lnH"][finite], lnH[finite], rtol=1e-7)
     with pytest.raises(ValueError, match="ff"):
         eoscore.fit(P=unit_fit.points["P"], V=unit_fit.points["V"], eos="murnaghan").ff()
 
@@ -265,6 +279,10 @@ def test_save_and_load_give_back_the_same_fit(tmp_path, stishovite):
     (dict(exclude=[0.5]), TypeError, "^exclude"),
     (dict(exclude=[True, False]), ValueError, "^exclude"),
     (dict(exclude=[0, 1, 2]), ValueError, "data rows"),
+    # 2**64-1 as an unsigned index wrapped to -1, the last row.
+    (dict(exclude=np.array([2**64 - 1], dtype=np.uint64)), ValueError, "^exclude: index 18446744073709551615"),
+    # Volumes the file reader refuses fitted to Vo = -46.53, "converged".
+    (dict(P=[0.0, 5.0, 10.0, 15.0], V=[-46.56, -45.75, -45.0, -44.3]), ValueError, "^V\\[0\\] must be above 0"),
 ])
 def test_requests_that_cannot_be_fitted_raise_naming_the_argument(arguments, error, words):
     data = dict(P=[0.0, 5.0, 10.0, 15.0], V=[46.56, 45.75, 45.0, 44.3])
@@ -272,3 +290,39 @@ def test_requests_that_cannot_be_fitted_raise_naming_the_argument(arguments, err
         data = {}
     with pytest.raises(error, match=words):
         eoscore.fit(**(data | arguments))
+
+
+@pytest.mark.parametrize("weights", ["unit", "p", "both"])
+def test_normalised_residuals_leverage_and_cooks_distance(examples, weights):
+    data = eoscore.read_data(examples / "stishovite_andrault2003.csv")
+    r = eoscore.fit(data, weights=weights, exclude=[4])
+    pts = r.points
+    kept = ~pts["excluded"]
+    w = pts["weight"][kept]
+    np.testing.assert_allclose(pts["normalised_residual"][kept], pts["residual"][kept] * np.sqrt(w), rtol=1e-15)
+    # The hat matrix of the weighted linearised problem, from a Jacobian by
+    # central differences of the fitted model, weights held at the minimum.
+    free = {k: v for k, v in r.params.items() if k not in r.model.implied}
+    V = pts["V"][kept]
+    J = []
+    for name in r.names:
+        h = 1e-6 * abs(free[name])
+        up, down = dict(free, **{name: free[name] + h}), dict(free, **{name: free[name] - h})
+        J.append((eoscore.Model(r.model.eos, **up).pressure(V) - eoscore.Model(r.model.eos, **down).pressure(V))
+                 / (2 * h))
+    J = np.array(J).T
+    A = J.T @ (w[:, None] * J)
+    hat = np.einsum("ij,jk,ik->i", J, np.linalg.inv(A), J) * w
+    np.testing.assert_allclose(pts["leverage"][kept], hat, rtol=1e-6)
+    assert pts["leverage"][kept].sum() == pytest.approx(len(r.names), rel=1e-9)
+    k, e = len(r.names), pts["residual"][kept]
+    s2 = np.sum(w * e ** 2) / (kept.sum() - k)
+    cook = w * e ** 2 / (k * s2) * hat / (1 - hat) ** 2
+    np.testing.assert_allclose(pts["cooks_distance"][kept], cook, rtol=1e-6)
+    assert np.isnan(pts["leverage"][4]) and np.isnan(pts["cooks_distance"][4])
+    # The excluded row's normalised residual takes the weight its sigmas give
+    # at the final model.
+    sigma_P, sigma_V = data.sigma_P[4], data.sigma_V[4]
+    dP = {"unit": 0.0, "p": 0.0, "both": r.model.pressure(data.V[4] + sigma_V) - r.model.pressure(data.V[4])}[weights]
+    s = {"unit": 1.0, "p": sigma_P, "both": np.hypot(dP, sigma_P)}[weights]
+    assert pts["normalised_residual"][4] == pytest.approx(pts["residual"][4] / s, rel=1e-6)

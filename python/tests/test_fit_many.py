@@ -25,13 +25,19 @@ def same_fit(a, b):
     np.testing.assert_array_equal(a.points["Pcalc"], b.points["Pcalc"])
     np.testing.assert_array_equal(a.points["weight"], b.points["weight"])
     np.testing.assert_array_equal(a.covariance, b.covariance)
+    assert a.units == b.units
 
 
-def test_the_results_of_a_loop_of_fit_in_order(examples):
+def test_the_results_of_a_loop_of_fit_in_order(examples, tmp_path):
     sets = synthetic_sets(40)
     sets.insert(5, eoscore.read_data(examples / "stishovite_andrault2003.csv"))
+    # A file whose column names give units, which the result carries.
+    with_units = tmp_path / "units.csv"
+    with_units.write_text("P (GPa),V (Å³)\n" + "".join(f"{p!r},{v!r}\n" for p, v in zip(sets[0]["P"], sets[0]["V"])))
+    sets.insert(7, str(with_units))
     sets.insert(9, str(examples / "corundum_dewaele2013.csv"))
-    for options in (dict(), dict(eos="vinet", weights="unit"), dict(fix={"Kp": 4.0})):
+    for options in (dict(), dict(eos="vinet", weights="unit"), dict(fix={"Kp": 4.0}),
+                    dict(prior={"Kp": (4.0, 0.1)})):
         many = eoscore.fit_many(sets, **options)
         assert len(many) == len(sets)
         for d, r in zip(sets, many):

@@ -92,7 +92,7 @@ def test_one_sigma_for_every_row_replaces_the_column(andrault, sigma, want):
         return
     same = eoscore.fit(P=andrault.P, V=andrault.V, sigma_P=column, eos="bm3", weights="p")
     assert r.wss == pytest.approx(same.wss, rel=1e-10)
-    assert np.asarray(r.points["sigP"]) == pytest.approx(column)
+    assert np.asarray(r.points["sigma_P"]) == pytest.approx(column)
 
 
 def test_a_percentage_of_zero_pressure_names_that_row(nishihara):

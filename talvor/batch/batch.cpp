@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <ostream>
 
 #include "command_line.h"
 #include "eval_command.h"
 #include "fit_command.h"
+#include "pressure_command.h"
+#include "rescale_command.h"
 #include "usage.h"
 
 namespace talvor::batch {
@@ -37,13 +40,32 @@ int runCommand(const CommandLine& cl, std::ostream& out, std::ostream& err) {
   return 2;
 }
 
+// The commands of the pressure standards read their own options.
+int runScaleCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  const std::string_view name = argv[1];
+  return name == "pressure" ? runPressureCommand(argc, argv, out, err) : runRescaleCommand(argc, argv, out, err);
+}
+
+bool isScaleCommand(int argc, const char* const* argv) {
+  return argc > 1 && (std::string_view(argv[1]) == "pressure" || std::string_view(argv[1]) == "rescale");
+}
+
 }  // namespace
 
 int runBatch(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-  const CommandLine cl = parseCommandLine(argc, argv);
-  if (cl.kind == CommandLine::Kind::Console) return -1;
+  const bool scales = isScaleCommand(argc, argv);
+  CommandLine cl;
+  if (!scales) {
+    try {
+      cl = parseCommandLine(argc, argv);
+    } catch (const std::bad_alloc&) {
+      err << "talvor: not enough memory to read the command line\n";
+      return 1;
+    }
+    if (cl.kind == CommandLine::Kind::Console) return -1;
+  }
   errno = 0;
-  int status = runCommand(cl, out, err);
+  int status = scales ? runScaleCommand(argc, argv, out, err) : runCommand(cl, out, err);
   // Output that could not be written (a full disk, a closed pipe) is said,
   // never ended with a status of success.
   out.flush();

@@ -19,9 +19,11 @@ using Kind = CommandLine::Kind;
 
 // Option values as typed, before they are read.
 struct TypedFit {
-  std::vector<std::string> files, fixes, starts, priors, perFile;
-  std::string eos = "bm3", weights = "auto", exclude, format = "text", output, residuals, sigmaP, sigmaV, jobs;
-  bool linear = false, help = false, joint = false, jobsGiven = false;
+  std::vector<std::string> files, perFile;
+  FitOptionTexts options;
+  std::string format = "text", output, residuals, manifest, esdLevel, jobs;
+  bool help = false, joint = false, jobsGiven = false;
+  std::string pressureFrom, standardColumn, standardsFile;
 };
 
 struct TypedEval {
@@ -43,12 +45,15 @@ bool readEos(std::string_view text, eosdata::EosKind& kind, std::string& error) 
   return false;
 }
 
-bool readFormat(std::string_view text, OutputFormat& format, std::string& error) {
+bool readFormat(std::string_view text, OutputFormat& format, std::string& error, bool tables) {
   if (text == "text") format = OutputFormat::Text;
   else if (text == "json") format = OutputFormat::Json;
   else if (text == "csv") format = OutputFormat::Csv;
+  else if (tables && text == "markdown") format = OutputFormat::Markdown;
+  else if (tables && text == "latex") format = OutputFormat::Latex;
   else {
-    error = "--format: unknown format '" + std::string(text) + "' (text, json, csv)";
+    error = "--format: unknown format '" + std::string(text) +
+            (tables ? "' (text, json, csv, markdown, latex)" : "' (text, json, csv)");
     return false;
   }
   return true;
@@ -128,6 +133,7 @@ bool readSigma(const char* option, const std::string& text, eosdata::SigmaReques
 
 // --prior NAME=VALUE:SIGMA, SIGMA positive.
 bool readPriors(const std::vector<std::string>& typed, eosdata::FitRequest& r, std::string& error) {
+  r.priors.clear();
   for (const std::string& text : typed) {
     const std::size_t eq = text.find('='), colon = text.find(':', eq == std::string::npos ? 0 : eq);
     char* end = nullptr;
@@ -178,28 +184,26 @@ bool readPerFile(const TypedFit& t, bool perFile[4], std::string& error) {
   return true;
 }
 
-bool readFitOptions(const TypedFit& t, FitArguments& f, OutputFormat& format, std::string& error) {
-  eosdata::FitRequest& r = f.request;
-  if (!readEosList(t.eos, f.eosList, error) || !readWeights(t.weights, r.weights, error) ||
-      !readFormat(t.format, format, error) || !readSigma("--sigma-p", t.sigmaP, r.sigmaP, error) ||
-      !readSigma("--sigma-v", t.sigmaV, r.sigmaV, error) || !readPriors(t.priors, r, error) ||
-      !readPerFile(t, f.perFile, error))
+}  // namespace
+
+bool readFitRequest(const FitOptionTexts& t, eosdata::FitRequest& r, std::vector<eosdata::EosKind>& eosList,
+                    std::vector<RowRange>& exclude,
+                    std::string& error) {
+  r = eosdata::FitRequest{};
+  if (!readEosList(t.eos, eosList, error) || !readWeights(t.weights, r.weights, error) ||
+      !readSigma("--sigma-p", t.sigmaP, r.sigmaP, error) || !readSigma("--sigma-v", t.sigmaV, r.sigmaV, error) ||
+      !readPriors(t.priors, r, error))
     return false;
-  r.eos = f.eosList.front();
-  f.joint = t.joint;
-  if (f.joint && f.eosList.size() > 1) {
-    error = "--joint: one EoS type at a time";
-    return false;
-  }
-  if (!t.exclude.empty() && !parseRowList(t.exclude, r.excluded, error)) {
+  r.eos = eosList.front();
+  if (!t.exclude.empty() && !parseRowList(t.exclude, exclude, error)) {
     error = "--exclude: " + error;
     return false;
   }
   // The rules for each type of the list; the request is that of the first.
   const eosdata::FitRequest base = r;
-  for (std::size_t i = f.eosList.size(); i-- > 0;) {
+  for (std::size_t i = eosList.size(); i-- > 0;) {
     eosdata::FitRequest one = base;
-    one.eos = f.eosList[i];
+    one.eos = eosList[i];
     eosdata::GivenParameters fix, start;
     if (!readParameters("--fix", t.fixes, one.eos, fix, error) ||
         !readParameters("--start", t.starts, one.eos, start, error))
@@ -214,6 +218,8 @@ bool readFitOptions(const TypedFit& t, FitArguments& f, OutputFormat& format, st
   return true;
 }
 
+namespace {
+
 // A whole number of threads, 1 or more.
 bool readJobs(const std::string& text, int& jobs) {
   int value = 0;
@@ -224,14 +230,52 @@ bool readJobs(const std::string& text, int& jobs) {
   return true;
 }
 
+bool readEsdLevel(std::string_view text, OutputFormat format, double& level, std::string& error) {
+  if (text.empty()) return true;
+  if (!readNumber(text, level) || !(level > 0.0 && level < 100.0)) {
+    error = "--esd-level: '" + std::string(text) + "' is not a confidence level in percent between 0 and 100";
+    return false;
+  }
+  if (format != OutputFormat::Markdown && format != OutputFormat::Latex) {
+    error = "--esd-level: scales the ESDs of --format markdown and latex tables; the other formats give standard "
+            "uncertainties";
+    return false;
+  }
+  return true;
+}
+
+bool readFitOptions(const TypedFit& t, FitArguments& f, std::string& error) {
+  if (!readFitRequest(t.options, f.request, f.eosList, f.exclude, error) || !readFormat(t.format, f.format, error, true) ||
+      !readEsdLevel(t.esdLevel, f.format, f.esdLevel, error) || !readPerFile(t, f.perFile, error))
+    return false;
+  f.joint = t.joint;
+  if (f.joint && f.eosList.size() > 1) {
+    error = "--joint: one EoS type at a time";
+    return false;
+  }
+  if (!t.manifest.empty() && (f.joint || f.eosList.size() > 1)) {
+    error = "--manifest: each row is fitted on its own with one EoS (not with --joint or an --eos list)";
+    return false;
+  }
+  return true;
+}
+
 bool finishFit(CommandLine& cl, const TypedFit& t) {
   FitArguments& f = cl.fit;
-  if (t.files.empty()) return usageError(cl, kFitUsage, "talvor fit: no FILE given");
+  if (t.files.empty() && t.manifest.empty())
+    return usageError(cl, kFitUsage, "talvor fit: no FILE given (or --manifest FILE)");
   std::string error;
-  if (!readFitOptions(t, f, f.format, error)) return usageError(cl, kFitUsage, "talvor fit: " + error);
+  if (!readFitOptions(t, f, error)) return usageError(cl, kFitUsage, "talvor fit: " + error);
+  if (t.pressureFrom.empty() != t.standardColumn.empty())
+    return usageError(cl, kFitUsage, "talvor fit: --pressure-from ID and --standard-column NAME go together");
+  f.pressureFrom = t.pressureFrom;
+  f.standardColumn = t.standardColumn;
+  f.standardsFile = t.standardsFile;
   if (f.joint && t.files.size() < 2) return usageError(cl, kFitUsage, "talvor fit: --joint needs two files or more");
   if (t.jobsGiven && !readJobs(t.jobs, f.jobs))
     return usageError(cl, kFitUsage, "talvor fit: --jobs: '" + t.jobs + "' is not a number of threads (1 or more)");
+  f.options = t.options;
+  f.manifest = t.manifest;
   f.files = t.files;
   f.output = t.output;
   f.residuals = t.residuals;
@@ -274,7 +318,7 @@ bool finishEvalModel(CommandLine& cl, const TypedEval& t, std::string& error) {
 bool finishEval(CommandLine& cl, const TypedEval& t) {
   EvalArguments& e = cl.eval;
   std::string error;
-  if (!finishEvalModel(cl, t, error) || !readFormat(t.format, e.format, error))
+  if (!finishEvalModel(cl, t, error) || !readFormat(t.format, e.format, error, false))
     return usageError(cl, kEvalUsage, "talvor eval: " + error);
   if (t.pressure.empty() == t.volume.empty())
     return usageError(cl, kEvalUsage, "talvor eval: give one of --pressure LIST and --volume LIST");
@@ -295,18 +339,23 @@ void declareFit(CLI::App* fit, TypedFit& t) {
   fit->set_help_flag();
   fit->add_flag("-h,--help", t.help);
   fit->add_option("FILE", t.files);
-  fit->add_option("--eos", t.eos);
-  listOption(fit, "--fix", t.fixes);
-  listOption(fit, "--start", t.starts);
-  fit->add_option("--weights", t.weights);
-  fit->add_option("--exclude", t.exclude);
-  fit->add_flag("--linear", t.linear);
+  fit->add_option("--eos", t.options.eos);
+  listOption(fit, "--fix", t.options.fixes);
+  listOption(fit, "--start", t.options.starts);
+  fit->add_option("--weights", t.options.weights);
+  fit->add_option("--exclude", t.options.exclude);
+  fit->add_flag("--linear", t.options.linear);
+  fit->add_option("--manifest", t.manifest);
   fit->add_option("--format", t.format);
+  fit->add_option("--esd-level", t.esdLevel);
   fit->add_option("-o,--output", t.output);
   fit->add_option("--residuals", t.residuals);
-  fit->add_option("--sigma-p", t.sigmaP);
-  fit->add_option("--sigma-v", t.sigmaV);
-  listOption(fit, "--prior", t.priors);
+  fit->add_option("--pressure-from", t.pressureFrom);
+  fit->add_option("--standard-column", t.standardColumn);
+  fit->add_option("--standards-file", t.standardsFile);
+  fit->add_option("--sigma-p", t.options.sigmaP);
+  fit->add_option("--sigma-v", t.options.sigmaV);
+  listOption(fit, "--prior", t.options.priors);
   fit->add_flag("--joint", t.joint);
   listOption(fit, "--per-file", t.perFile);
   fit->add_option("-j,--jobs", t.jobs)->each([&t](const std::string&) { t.jobsGiven = true; });
@@ -343,7 +392,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   if (argc <= 1) return cl;
   const std::string_view first = argv[1];
   if (!first.starts_with('-') && first != "fit" && first != "eval") {
-    usageError(cl, kMainUsage, "talvor: unknown command '" + std::string(first) + "' (fit, eval)");
+    usageError(cl, kMainUsage, "talvor: unknown command '" + std::string(first) + "' (fit, eval, pressure, rescale)");
     return cl;
   }
   CLI::App app;

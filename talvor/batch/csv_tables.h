@@ -1,22 +1,15 @@
-// talvor fit's csv: one summary row per file, and the points of --residuals.
+// talvor fit's csv of the points of --residuals (the summary of --format csv
+// is eosdata's summaryCsv).
 #pragma once
 
 #include <span>
 #include <string>
 #include <vector>
 
-#include <vector>
-
 #include <eosdata/fit_record.h>
 #include <eosdata/model_comparison.h>
 
 namespace talvor::batch {
-
-// Header "file,eos,n,Vo,esd_Vo,Ko,esd_Ko,Kp,esd_Kp,Kpp,esd_Kpp,chi2w,status"
-// and a row per fit; ao in place of Vo when every fit is linear (cell edges),
-// otherwise Vo as a volume for every fit. Empty cells where a value does not
-// exist.
-std::string fitSummaryCsv(std::span<const eosdata::FitRecord> records);
 
 // The points with the keys of the json points as columns; with `withFile` a
 // first column "file" names the data file of each row.
@@ -26,9 +19,6 @@ std::string residualsCsv(std::span<const eosdata::FitRecord> records, bool withF
 // (shortest round-trip form; an empty cell for NaN and past the row's end):
 // talvor eval's table.
 std::string csvTable(std::span<const std::string> names, std::span<const std::vector<double>> rows);
-
-// A csv cell: quoted when it holds a comma, a quote or a line end.
-std::string csvCell(const std::string& text);
 
 // One row per fit compared, file by file, least AICc first: file, rank, eos,
 // k, n, chi2w, wss, aic, aicc, bic, delta_aicc, nested_in, F, p_value, status.

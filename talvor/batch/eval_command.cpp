@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <new>
 #include <optional>
 #include <string>
 #include <ostream>
@@ -17,6 +18,7 @@
 #include <eosdata/fit_json.h>
 #include <eosdata/fit_request.h>
 
+#include "model_checks.h"
 #include "csv_tables.h"
 #include "output_file.h"
 
@@ -34,31 +36,31 @@ struct EvalModel {
 // One output row: P, V (or a), K, Kp, f, F, then the three sigmas.
 using Row = std::vector<double>;
 
-// Why a model cannot be evaluated, or empty: the first free parameter that
-// is not a finite number, or Vo (ao) or Ko not above 0.
-std::string unusable(const eos::Isotherm& m) {
-  if (eos::isUsable(m)) return {};
-  const eos::ParamMask implied = eos::impliedParameters(m);
-  for (eos::Param k : eos::kAllParams) {
-    const char* name = eosdata::parameterName(static_cast<int>(k), m.linear);
-    if (!implied.test(k) && !std::isfinite(m.p[k])) return std::string("its ") + name + " is not a number";
-  }
-  return std::string("its ") + eosdata::parameterName(0, m.linear) + " and Ko must be above 0";
-}
-
-bool loadModel(const EvalArguments& args, EvalModel& m, std::ostream& err) {
+// The model to evaluate; the exit status when there is none (1 for a
+// model file, 2 for the arguments).
+int loadModel(const EvalArguments& args, EvalModel& m, std::ostream& err) {
   if (args.model.empty()) {
     const double vo = args.cellEdgeValue ? args.param[0] * (args.param[0] * args.param[0]) : args.param[0];
     m.model = eosdata::isothermOf(args.eos, args.linear, {vo, args.param[1], args.param[2], args.param[3]});
-    const std::string why = unusable(m.model);
-    if (!why.empty()) err << "talvor eval: the model cannot be evaluated: " << why << "\n";
-    return why.empty();
+    const std::string fault = modelFault(eoscore::consoleModelOf(m.model));
+    if (fault.empty()) return 0;
+    err << "talvor eval: --param: " << fault << "\n";
+    return 2;
   }
   eosdata::FitRecord record;
   std::string error;
   if (!eosdata::readFitJsonFile(args.model, record, error)) {
     err << error << "\n";
-    return false;
+    return 1;
+  }
+  if (const std::string fault = modelFault(record.model); !fault.empty()) {
+    err << args.model << ": " << fault << "\n";
+    return 1;
+  }
+  if (!positiveSemiDefinite(record.volumeCovariance)) {
+    err << args.model << ": the covariance is not positive semi-definite (a variance below 0, or a correlation "
+        << "beyond 1): it gives no sigmas\n";
+    return 1;
   }
   if (record.status != eos::MinimiserStatus::Converged)
     err << args.model << ": note: the fit of this model did not converge (" << eosdata::statusName(record.status)
@@ -68,9 +70,7 @@ bool loadModel(const EvalArguments& args, EvalModel& m, std::ostream& err) {
   eos::applyImpliedValues(m.model);
   m.covariance = eoscore::covarianceOf(record.volumeCovariance);
   m.hasCovariance = record.volumeCovariance.count > 0;
-  const std::string why = unusable(m.model);
-  if (!why.empty()) err << args.model << ": the model cannot be evaluated: " << why << "\n";
-  return why.empty();
+  return 0;
 }
 
 // f and F(f) of the model at V; NaN for Murnaghan and where V is not a number.
@@ -102,7 +102,8 @@ Row atVolume(const EvalModel& e, double given) {
 
 std::vector<std::string> columnNames(const EvalArguments& args, const EvalModel& e) {
   const bool linear = e.model.linear;
-  std::vector<std::string> names{"P", linear ? "a" : "V", "K", "Kp", "f", "F"};
+  std::vector<std::string> names{"P", linear ? "a" : "V", "K", "Kp", eosdata::strainName(e.model.type),
+                                 eosdata::normalisedPressureName(e.model.type)};
   if (e.hasCovariance) {
     names.push_back(args.atPressure ? (linear ? "sigma_a" : "sigma_V") : "sigma_P");
     names.insert(names.end(), {"sigma_K", "sigma_Kp"});
@@ -147,15 +148,25 @@ std::string textTable(const std::vector<std::string>& names, const std::vector<R
 }  // namespace
 
 int runEvalCommand(const EvalArguments& args, std::ostream& out, std::ostream& err) {
+  if (const std::string message = outputOverInput("-o", args.output, {args.model}, "model file"); !message.empty()) {
+    err << "talvor eval: " << message << "\n";
+    return 2;
+  }
   EvalModel e;
-  if (!loadModel(args, e, err)) return 1;
-  std::vector<Row> rows;
-  rows.reserve(args.values.size());
-  for (double v : args.values) rows.push_back(args.atPressure ? atPressure(e, v) : atVolume(e, v));
-  const std::vector<std::string> names = columnNames(args, e);
-  const std::string text = args.format == OutputFormat::Json  ? jsonTable(names, rows)
-                           : args.format == OutputFormat::Text ? textTable(names, rows, args.atPressure)
-                                                               : csvTable(names, rows);
+  if (const int status = loadModel(args, e, err); status != 0) return status;
+  std::string text;
+  try {
+    std::vector<Row> rows;
+    rows.reserve(args.values.size());
+    for (double v : args.values) rows.push_back(args.atPressure ? atPressure(e, v) : atVolume(e, v));
+    const std::vector<std::string> names = columnNames(args, e);
+    text = args.format == OutputFormat::Json   ? jsonTable(names, rows)
+           : args.format == OutputFormat::Text ? textTable(names, rows, args.atPressure)
+                                               : csvTable(names, rows);
+  } catch (const std::bad_alloc&) {
+    err << "talvor eval: not enough memory for " << args.values.size() << " values\n";
+    return 1;
+  }
   std::string why;
   if (writeWhole(args.output.empty() ? "-" : args.output, text, out, why)) return 0;
   err << "talvor eval: cannot write " << args.output << ": " << why << "\n";

@@ -1,12 +1,16 @@
-// talvor fit: each file read and fitted on its own with the same options;
-// files that cannot be used are reported on standard error and skipped; the
-// reports of the others go to standard output or -o, the points to
-// --residuals, each file written whole.
+// talvor fit: each file read and fitted on its own, with the same options
+// or those of its manifest row; every named file keeps its place in the
+// output, a file that cannot be read or fitted with its status and message
+// (also on standard error); the reports go to standard output or -o, the
+// points to --residuals, each file written whole.
 #include "fit_command.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <new>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,12 +18,16 @@
 #include <tbb/parallel_for.h>
 
 #include <eosdata/data_table.h>
+#include <eosdata/fit_file.h>
 #include <eosdata/fit_json.h>
-#include <eosdata/fit_table.h>
+#include <eosdata/fit_tables.h>
+#include <eosdata/manifest.h>
 #include <eosdata/pieces.h>
 
 #include "csv_tables.h"
 #include "output_file.h"
+#include "scale_lookup.h"
+#include "standard_column.h"
 #include "text_report.h"
 
 namespace talvor::batch {
@@ -29,67 +37,170 @@ constexpr int kDataFault = 1;
 constexpr int kUsageFault = 2;
 constexpr int kFitFault = 3;
 
+// The table's pressures replaced by those of standard `s` from its volumes
+// in column `column` (and their sigmas from the column's sigma, when there
+// is one); the message when they cannot be.
+std::string pressuresFromStandard(const std::string& file, const eos::PressureStandard& s, const std::string& column,
+                                  eosdata::DataTable& table, std::ostream& err) {
+  eosdata::CellLayout layout;
+  eosdata::ReadError readError;
+  ColumnPressures p;
+  std::string error;
+  if (!eosdata::readCellLayout(file, layout, readError)) error = readError.message;
+  else pressuresFromColumn(layout, file, s, column, eos::VolumeUnit::A3PerCell, std::nullopt, p, error);
+  if (!error.empty()) return error;
+  table.P = p.P;
+  if (p.hasSigma) table.sigP = p.sigP;
+  // The standard's columns were read, for the pressures.
+  std::erase_if(table.ignoredColumns,
+                [&](const std::string& c) { return c == column || (p.hasSigma && c == p.sigmaColumn); });
+  table.hasSigP = false;
+  for (double sig : table.sigP) table.hasSigP = table.hasSigP || sig > 0.0;
+  err << file << ": P from the " << s.id << " volumes of column " << column
+      << (p.hasSigma ? ", sigP from column " + p.sigmaColumn : std::string(", sigP as in the file")) << "\n";
+  return {};
+}
+
+// Where the pressures of a file come from: its own column, or a standard's
+// volumes in the column `column`.
+struct PressureSource {
+  const eos::PressureStandard* standard = nullptr;
+  std::string column;
+};
+
+// One file and the request it is fitted with.
+struct Run {
+  std::string file;
+  eosdata::FitRequest request;
+  std::vector<RowRange> exclude;  // expanded against the file's table
+};
+
 // What fitting one file gave: its exit status, its messages for standard
-// error, and its record when it could be fitted.
-struct FileFit {
+// error (each naming the file), and its record, with or without a fit.
+struct RunFit {
   int status = 0;
   std::string messages;
-  bool fitted = false;
   eosdata::FitRecord record;
 };
 
-// Reads and fits one file. Messages name the file.
-FileFit fitFile(const std::string& file, const eosdata::FitRequest& request) {
-  FileFit out;
-  eosdata::DataTable table;
-  eosdata::ReadError readError;
-  if (!eosdata::readDataFile(file, table, readError)) {
-    out.messages = readError.message + "\n";
-    out.status = kDataFault;
-    return out;
-  }
-  eosdata::FitRecord& record = out.record;
-  eosdata::RequestError requestError;
-  if (!eosdata::fitTable(table, request, record, requestError)) {
-    out.messages = file + ": " + requestError.message + "\n";
-    out.status = requestError.fault == eosdata::RequestFault::ImpliedParameter ||
-                         requestError.fault == eosdata::RequestFault::PriorNotRefined
+RunFit fitFile(const Run& run, const PressureSource& source) {
+  std::ostringstream err;
+  const auto prepare = [&](eosdata::DataTable& table, eosdata::FitRequest& request) {
+    eosdata::Preparation p;
+    if (source.standard != nullptr) {
+      p.message = pressuresFromStandard(run.file, *source.standard, source.column, table, err);
+      if (!p.message.empty()) return p;
+    }
+    std::uint64_t beyond = 0;
+    if (!rowsWithin(run.exclude, table.rows(), request.excluded, beyond)) {
+      p.message = run.file + ": no row " + std::to_string(beyond) + " to exclude: the file has " +
+                  std::to_string(table.rows()) + " rows";
+      p.fault = eosdata::RequestFault::ExcludedRowOutOfRange;
+    }
+    return p;
+  };
+  eosdata::FileFit fit = eosdata::fitDataFile(run.file, run.request, prepare);
+  RunFit out;
+  out.record = std::move(fit.record);
+  const eosdata::FitRecord& record = out.record;
+  if (!record.unfitted.empty()) {
+    err << record.message << "\n";
+    out.status = fit.fault == eosdata::RequestFault::ImpliedParameter ||
+                         fit.fault == eosdata::RequestFault::PriorNotRefined ||
+                         fit.fault == eosdata::RequestFault::ExcludedRowOutOfRange
                      ? kUsageFault
                      : kDataFault;
-    return out;
+  } else {
+    for (const std::string& remark : fit.remarks) err << run.file << ": " << remark << "\n";
+    if (!record.note.empty()) err << run.file << ": " << record.note << "\n";
+    if (record.status != eos::MinimiserStatus::Converged) {
+      err << run.file << ": " << statusSentence(record) << "\n";
+      out.status = kFitFault;
+    }
   }
-  record.file = file;
-  record.ignoredColumns = table.ignoredColumns;
-  if (!record.note.empty()) out.messages += file + ": " + record.note + "\n";
-  const bool converged = record.status == eos::MinimiserStatus::Converged;
-  if (!converged) out.messages += file + ": " + statusSentence(record) + "\n";
-  out.fitted = true;
-  out.status = converged ? 0 : kFitFault;
+  out.messages = std::move(err).str();
   return out;
 }
 
-// Every file fitted on the thread pool (a large table's own blocks share
-// its threads), each file's result in its own slot: the results are those
-// of one thread in the order of the files, however the files were shared
-// out.
-std::vector<FileFit> fitFiles(const std::vector<std::string>& files, const eosdata::FitRequest& request) {
-  std::vector<FileFit> fits(files.size());
+// Every run fitted on the thread pool (a large table's own blocks share its
+// threads), each in its own slot: the results are those of one thread in
+// the order of the runs, however they were shared out.
+std::vector<RunFit> fitRuns(const std::vector<Run>& runs, const PressureSource& source) {
+  std::vector<RunFit> fits(runs.size());
   // One file on this thread: the pool starts only for several (its threads
   // cost about a millisecond to start, a tenth of a small fit's run).
-  if (files.size() == 1) {
-    fits[0] = fitFile(files[0], request);
+  if (runs.size() == 1) {
+    fits[0] = fitFile(runs[0], source);
   } else {
-    tbb::parallel_for(std::size_t{0}, files.size(), [&](std::size_t i) { fits[i] = fitFile(files[i], request); });
+    tbb::parallel_for(std::size_t{0}, runs.size(), [&](std::size_t i) { fits[i] = fitFile(runs[i], source); });
   }
   return fits;
 }
 
-std::string formatted(const std::vector<eosdata::FitRecord>& records, OutputFormat format) {
-  switch (format) {
+// A manifest row's cells over the command line's options.
+FitOptionTexts rowOptions(const FitOptionTexts& base, const eosdata::ManifestRow& row) {
+  FitOptionTexts t = base;
+  if (!row.eos.empty()) t.eos = row.eos;
+  if (!row.weights.empty()) t.weights = row.weights;
+  if (!row.fix.empty()) t.fixes = {row.fix};
+  if (!row.start.empty()) t.starts = {row.start};
+  if (!row.exclude.empty()) t.exclude = row.exclude;
+  if (!row.prior.empty()) t.priors = {};
+  // A prior list: NAME=VALUE:SIGMA items, each its own --prior.
+  for (std::size_t from = 0; from < row.prior.size();) {
+    const std::size_t comma = row.prior.find(',', from);
+    t.priors.push_back(row.prior.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+    from = comma == std::string::npos ? row.prior.size() : comma + 1;
+  }
+  if (!row.sigmaP.empty()) t.sigmaP = row.sigmaP;
+  if (!row.sigmaV.empty()) t.sigmaV = row.sigmaV;
+  if (eosdata::manifestFlag(row.linear) >= 0) t.linear = eosdata::manifestFlag(row.linear) == 1;
+  return t;
+}
+
+// The runs of the FILEs and of the manifest's rows; false (with a message)
+// for a manifest that cannot be read or a row whose cells are not options.
+bool runsOf(const FitArguments& args, std::vector<Run>& runs, std::string& error) {
+  for (const std::string& file : args.files) runs.push_back({file, args.request, args.exclude});
+  if (args.manifest.empty()) return true;
+  std::vector<eosdata::ManifestRow> rows;
+  eosdata::ReadError readError;
+  if (!eosdata::readManifest(args.manifest, rows, readError)) {
+    error = readError.message;
+    return false;
+  }
+  for (const eosdata::ManifestRow& row : rows) {
+    const std::string at = args.manifest + ":" + std::to_string(row.line) + ": ";
+    Run run{row.file, {}, {}};
+    std::string why;
+    std::vector<eosdata::EosKind> eosList;
+    if (!readFitRequest(rowOptions(args.options, row), run.request, eosList, run.exclude, why)) {
+      // "--sigma-p: ..." of the command line, as the manifest's column.
+      why = why.substr(why.starts_with("--") ? 2 : 0);
+      if (why.starts_with("sigma-")) why[5] = '_';
+      error = at + "column " + why;
+      return false;
+    }
+    if (eosList.size() > 1) {
+      error = at + "column eos: one EoS type per row";
+      return false;
+    }
+    runs.push_back(std::move(run));
+  }
+  return true;
+}
+
+std::string formatted(const std::vector<eosdata::FitRecord>& records, const FitArguments& args) {
+  switch (args.format) {
     case OutputFormat::Json:
       return records.size() == 1 ? eosdata::fitJson(records.front()) : eosdata::fitJsonArray(records);
     case OutputFormat::Csv:
-      return fitSummaryCsv(records);
+      return eosdata::summaryCsv(records);
+    case OutputFormat::Markdown:
+    case OutputFormat::Latex:
+      return eosdata::paperTable(
+          records, {args.format == OutputFormat::Latex ? eosdata::TableFormat::Latex : eosdata::TableFormat::Markdown,
+                    args.esdLevel});
     case OutputFormat::Text:
       break;
   }
@@ -106,6 +217,15 @@ bool written(const std::string& path, const std::string& text, std::ostream& out
   return false;
 }
 
+// A usage error when an output would replace an input, or -o the residuals.
+bool outputsAllowed(const FitArguments& args, std::ostream& err) {
+  std::string message = outputOverInput("-o", args.output, args.files, "input file");
+  if (message.empty()) message = outputOverInput("--residuals", args.residuals, args.files, "input file");
+  if (message.empty()) message = outputOverInput("--residuals", args.residuals, {args.output}, "file of -o");
+  if (message.empty()) return true;
+  err << "talvor fit: " << message << "\n";
+  return false;
+}
 
 // One fit of the rows of every file.
 int runJointFit(const FitArguments& args, std::ostream& out, std::ostream& err) {
@@ -135,7 +255,7 @@ int runJointFit(const FitArguments& args, std::ostream& out, std::ostream& err) 
   if (!converged) err << "talvor fit --joint: " << statusSentence(record) << "\n";
   std::vector<eosdata::FitRecord> records{record};
   int status = converged ? 0 : kFitFault;
-  if (!written(args.output.empty() ? "-" : args.output, formatted(records, args.format), out, err))
+  if (!written(args.output.empty() ? "-" : args.output, formatted(records, args), out, err))
     status = std::max(status, kDataFault);
   if (!args.residuals.empty() && !written(args.residuals, residualsCsv(records, true), out, err))
     status = std::max(status, kDataFault);
@@ -144,26 +264,29 @@ int runJointFit(const FitArguments& args, std::ostream& out, std::ostream& err) 
 
 // Each file fitted with each EoS of the list (all of them at once on the
 // thread pool, each in its own slot), and the comparison of each file's fits.
-int runComparison(const FitArguments& args, std::ostream& out, std::ostream& err) {
+int runComparison(const FitArguments& args, const eosdata::FitRequest& request, const PressureSource& source,
+                  std::ostream& out, std::ostream& err) {
   std::vector<std::vector<eosdata::FitRecord>> perFile;
   std::vector<std::vector<eosdata::ComparisonRow>> tables;
   std::vector<std::string> files;
   int status = 0;
   const std::size_t kinds = args.eosList.size();
-  std::vector<FileFit> each(args.files.size() * kinds);
-  tbb::parallel_for(std::size_t{0}, each.size(), [&](std::size_t i) {
-    eosdata::FitRequest request = args.request;
-    request.eos = args.eosList[i % kinds];
-    each[i] = fitFile(args.files[i / kinds], request);
-  });
+  std::vector<Run> runs;
+  for (const std::string& file : args.files) {
+    for (const eosdata::EosKind& kind : args.eosList) {
+      runs.push_back({file, request, args.exclude});
+      runs.back().request.eos = kind;
+    }
+  }
+  std::vector<RunFit> each = fitRuns(runs, source);
   for (std::size_t f = 0; f < args.files.size(); ++f) {
     const std::string& file = args.files[f];
     std::vector<eosdata::FitRecord> fits;
     for (std::size_t k = 0; k < kinds; ++k) {
-      FileFit& one = each[f * kinds + k];
+      RunFit& one = each[f * kinds + k];
       err << one.messages;
       status = std::max(status, one.status);
-      if (one.fitted) fits.push_back(std::move(one.record));
+      if (one.record.unfitted.empty()) fits.push_back(std::move(one.record));  // else said on standard error
     }
     if (fits.empty()) continue;
     tables.push_back(eosdata::compareFits(fits));
@@ -184,6 +307,13 @@ int runComparison(const FitArguments& args, std::ostream& out, std::ostream& err
       }
       break;
     case OutputFormat::Csv: text = comparisonCsv(tables, files); break;
+    case OutputFormat::Markdown:
+    case OutputFormat::Latex: {
+      std::vector<eosdata::FitRecord> all;
+      for (const auto& fits : perFile) all.insert(all.end(), fits.begin(), fits.end());
+      text = formatted(all, args);
+      break;
+    }
     case OutputFormat::Text:
       for (std::size_t i = 0; i < perFile.size(); ++i) {
         if (i > 0) text += "\n";
@@ -202,32 +332,60 @@ int runComparison(const FitArguments& args, std::ostream& out, std::ostream& err
 }  // namespace
 
 int runFitCommand(const FitArguments& args, std::ostream& out, std::ostream& err) {
+  if (!outputsAllowed(args, err)) return kUsageFault;
   // --jobs N: at most N threads in all, for every kind of fit.
   std::optional<tbb::global_control> limit;
   if (args.jobs > 0) limit.emplace(tbb::global_control::max_allowed_parallelism, static_cast<std::size_t>(args.jobs));
-  if (args.eosList.size() > 1) return runComparison(args, out, err);
-  if (args.joint) return runJointFit(args, out, err);
-  std::vector<eosdata::FitRecord> records;
-  int status = 0;
   // The strain columns (f, F and their sigmas of each point) only where they
   // are printed: in the json and the residuals.
   eosdata::FitRequest request = args.request;
   request.strainColumns = args.format == OutputFormat::Json || !args.residuals.empty();
-  for (FileFit& f : fitFiles(args.files, request)) {
+  eosdata::StandardsTable scales;
+  PressureSource source;
+  if (!args.pressureFrom.empty()) {
+    if (!loadScales(args.standardsFile, scales, err)) return kDataFault;
+    source.standard = eosdata::findStandard(scales, args.pressureFrom);
+    source.column = args.standardColumn;
+    if (source.standard == nullptr) {
+      err << "talvor fit: --pressure-from: " << unknownScaleMessage(scales, "standard", args.pressureFrom) << "\n";
+      return kUsageFault;
+    }
+  }
+  if (args.eosList.size() > 1) return runComparison(args, request, source, out, err);
+  if (args.joint) return runJointFit(args, out, err);
+  std::vector<Run> runs;
+  std::string error;
+  if (!runsOf(args, runs, error)) {
+    err << error << "\n";
+    return kDataFault;
+  }
+  for (Run& run : runs) run.request.strainColumns = request.strainColumns;
+  std::vector<eosdata::FitRecord> records;
+  int status = 0;
+  bool anyFitted = false;
+  for (RunFit& f : fitRuns(runs, source)) {
     err << f.messages;
     status = std::max(status, f.status);
-    if (f.fitted) records.push_back(std::move(f.record));
+    anyFitted = anyFitted || f.record.unfitted.empty();
+    records.push_back(std::move(f.record));
   }
-  if (records.empty()) return status;
-  // One FILE gives one json object; several, an array (also when some of
-  // them could not be fitted).
-  const std::string text = args.format == OutputFormat::Json && args.files.size() > 1
-                               ? eosdata::fitJsonArray(records)
-                               : formatted(records, args.format);
-  if (!written(args.output.empty() ? "-" : args.output, text, out, err)) status = std::max(status, kDataFault);
-  if (!args.residuals.empty() &&
-      !written(args.residuals, residualsCsv(records, args.files.size() > 1), out, err))
-    status = std::max(status, kDataFault);
+  // Where no file could be fitted there is nothing to write (the messages
+  // said why), and a file of an earlier run is kept.
+  if (!anyFitted) return status;
+  try {
+    // One FILE gives one json object; several, an array.
+    const std::string text = args.format == OutputFormat::Json && runs.size() > 1 ? eosdata::fitJsonArray(records)
+                                                                                   : formatted(records, args);
+    if (!written(args.output.empty() ? "-" : args.output, text, out, err)) status = std::max(status, kDataFault);
+    if (!args.residuals.empty() && !written(args.residuals, residualsCsv(records, runs.size() > 1), out, err))
+      status = std::max(status, kDataFault);
+  } catch (const std::bad_alloc&) {
+    std::size_t rows = 0;
+    for (const eosdata::FitRecord& r : records) rows += r.points.size();
+    records.clear();
+    err << "talvor fit: not enough memory to write the results of " << rows << " rows\n";
+    return std::max(status, kDataFault);
+  }
   return status;
 }
 

@@ -4,11 +4,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include <eosdata/fit_table.h>
 #include <eosdata/names.h>
 
-#include "paper_notation.h"
+#include <eosdata/paper_notation.h>
 
 namespace talvor::batch {
 namespace {
@@ -51,11 +52,7 @@ void appendHeading(std::string& out, const eosdata::FitRecord& r) {
   out += "; " + std::to_string(r.points.size()) + " data rows";
   if (excluded > 0) out += ", " + std::to_string(excluded) + " excluded";
   out += "\n";
-  if (!r.ignoredColumns.empty()) {
-    out += "columns not read:";
-    for (std::size_t i = 0; i < r.ignoredColumns.size(); ++i) out += (i ? ", " : " ") + r.ignoredColumns[i];
-    out += "\n";
-  }
+  for (const std::string& remark : eosdata::readingRemarks(r)) out += remark + "\n";
   out += std::string("weighting: ") + weightingTitle(r.weighting, linear) + "; ESDs " +
          (r.rescaled ? "rescaled by chi^2w" : "not rescaled") + "\n";
   if (!r.note.empty()) out += "note: " + r.note + "\n";
@@ -65,8 +62,8 @@ void appendParameters(std::string& out, const eosdata::FitRecord& r) {
   out += "\n";
   for (int k = 0; k < r.parameterCount; ++k) {
     const eosdata::ParameterRecord& p = r.parameters[k];
-    std::string shown = p.refined || p.implied ? withEsd(p.value, p.esd) : std::string();
-    if (shown.empty()) shown = plainValue(p.value);
+    std::string shown = p.refined || p.implied ? eosdata::withEsd(p.value, p.esd) : std::string();
+    if (shown.empty()) shown = eosdata::plainValue(p.value);
     const char* mark = p.implied             ? "  implied"
                        : !p.refined          ? "  fixed"
                        : !std::isfinite(p.esd) ? "  no ESD"
@@ -78,11 +75,11 @@ void appendParameters(std::string& out, const eosdata::FitRecord& r) {
       out += head;
       for (std::size_t f = 0; f < r.perFile.size() && f < r.files.size(); ++f) {
         const eosdata::ParameterRecord& own = r.perFile[f][static_cast<std::size_t>(k)];
-        out += "       " + withEsd(own.value, own.esd) + "  " + r.files[f] + "\n";
+        out += "       " + eosdata::withEsd(own.value, own.esd) + "  " + r.files[f] + "\n";
       }
       continue;
     }
-    const std::string prior = p.prior ? "  prior " + withEsd(p.priorValue, p.priorSigma) : std::string();
+    const std::string prior = p.prior ? "  prior " + eosdata::withEsd(p.priorValue, p.priorSigma) : std::string();
     char line[400];
     std::snprintf(line, sizeof line, "  %-4s %s%s%s\n", eosdata::parameterName(k, r.model.linear == 1), shown.c_str(),
                   mark, prior.c_str());
@@ -118,9 +115,10 @@ void appendCorrelation(std::string& out, const eosdata::FitRecord& r) {
 }
 
 void appendStatistics(std::string& out, const eosdata::FitRecord& r) {
-  out += "\nchi^2w " + plainValue(r.chi2w) + ", " + std::to_string(r.dof) + " degrees of freedom, AIC " +
-         plainValue(r.aic) + ", AICc " + (std::isnan(r.aicc) ? std::string("undefined (N - k - 1 <= 0)") : plainValue(r.aicc)) +
-         ", BIC " + plainValue(r.bic) + "\n";
+  out += "\nchi^2w " + eosdata::plainValue(r.chi2w) + ", " + std::to_string(r.dof) + " degrees of freedom, AIC " +
+         eosdata::plainValue(r.aic) + ", AICc " +
+         (std::isnan(r.aicc) ? std::string("undefined (N - k - 1 <= 0)") : eosdata::plainValue(r.aicc)) + ", BIC " +
+         eosdata::plainValue(r.bic) + "\n";
   out += statusSentence(r) + "\n";
 }
 
@@ -135,11 +133,13 @@ void appendFixed(std::string& out, double value, int width, int decimals) {
   out.append(buffer, n);
 }
 
+// Every row with its normalised residual r sqrt(w), those beyond
+// kOutlierLimit flagged and named below the table.
 void appendPoints(std::string& out, const eosdata::FitRecord& r) {
   const bool linear = r.model.linear == 1;
-  out += linear ? "\n   row           P           a       Pcalc    residual  residual/sigma\n"
-                : "\n   row           P           V       Pcalc    residual  residual/sigma\n";
-  const bool weighted = r.weighting != eoscore::Weighting::Unit;
+  out += linear ? "\n   row           P           a       Pcalc    residual  normalised\n"
+                : "\n   row           P           V       Pcalc    residual  normalised\n";
+  std::vector<int> outliers;
   int file = -1;
   for (const eosdata::PointRecord& p : r.points) {
     if (r.files.size() > 1 && p.set != file) {
@@ -153,10 +153,20 @@ void appendPoints(std::string& out, const eosdata::FitRecord& r) {
     appendFixed(out, p.V, 11, linear ? 5 : 4);
     appendFixed(out, p.Pcalc, 11, 4);
     appendFixed(out, p.residual, 11, 4);
+    // A joint fit's points carry their weights only.
+    const double z = std::isnan(p.normalisedResidual) && !p.excluded ? p.residual * std::sqrt(p.weight)
+                                                                     : p.normalisedResidual;
+    if (std::isfinite(z)) appendFixed(out, z, 11, 2);
+    const bool outlier = std::fabs(z) > eosdata::kOutlierLimit;
+    if (outlier && !p.excluded) outliers.push_back(p.row);
     if (p.excluded) out += "  excluded";
-    else if (weighted && std::isfinite(p.weight)) appendFixed(out, p.residual * std::sqrt(p.weight), 15, 2);
+    else if (outlier) out += "  !";
     out += '\n';
   }
+  if (!outliers.empty())
+    out += "! normalised residual beyond " + eosdata::plainValue(eosdata::kOutlierLimit) + ": " +
+           (outliers.size() == 1 ? "row " : "rows ") + eosdata::rowList(outliers) +
+           " (--exclude to fit without, --residuals for leverage and Cook's distance)\n";
 }
 
 }  // namespace
@@ -184,6 +194,10 @@ std::string statusSentence(const eosdata::FitRecord& r) {
 }
 
 void appendTextReport(std::string& out, const eosdata::FitRecord& r) {
+  if (!r.unfitted.empty()) {
+    out += (r.file.empty() ? std::string("fit") : r.file) + ": no fit (" + r.unfitted + ")\n" + r.message + "\n";
+    return;
+  }
   appendHeading(out, r);
   appendParameters(out, r);
   appendCorrelation(out, r);
@@ -203,13 +217,13 @@ void appendComparison(std::string& out, const std::string& file, const std::vect
   for (const eosdata::ComparisonRow& c : rows) {
     char line[400];
     std::snprintf(line, sizeof line, "  %-9s %3d %4d %13s %13s %12s %12s %12s %12s", c.eos.c_str(), c.k, c.n,
-                  plainValue(c.chi2w).c_str(), plainValue(c.wss).c_str(), plainValue(c.aic).c_str(),
-                  std::isnan(c.aicc) ? "undefined" : plainValue(c.aicc).c_str(),
-                  plainValue(c.bic).c_str(), std::isnan(c.deltaAicc) ? "-" : plainValue(c.deltaAicc).c_str());
+                  eosdata::plainValue(c.chi2w).c_str(), eosdata::plainValue(c.wss).c_str(), eosdata::plainValue(c.aic).c_str(),
+                  std::isnan(c.aicc) ? "undefined" : eosdata::plainValue(c.aicc).c_str(),
+                  eosdata::plainValue(c.bic).c_str(), std::isnan(c.deltaAicc) ? "-" : eosdata::plainValue(c.deltaAicc).c_str());
     out += line;
     if (!c.nestedIn.empty()) {
       out += "   against " + c.nestedIn + ": ";
-      out += std::isnan(c.F) ? std::string("undefined") : "F " + plainValue(c.F) + ", p " + plainValue(c.pValue);
+      out += std::isnan(c.F) ? std::string("undefined") : "F " + eosdata::plainValue(c.F) + ", p " + eosdata::plainValue(c.pValue);
     }
     if (c.status != eos::MinimiserStatus::Converged) out += std::string("   (") + eosdata::statusName(c.status) + ")";
     out += "\n";

@@ -26,4 +26,15 @@ double debyeIntegral3(double x);
 // arguments.
 double debyeThermalEnergy(double n, double T, double theta);
 
+// The same energy E with its partial derivatives: dE/dT (the heat capacity
+// at constant volume, J/(mol K)) and dE/dtheta (J/(mol K)), for the
+// thermal pressures of the Mie-Grueneisen-Debye models and their slopes.
+// Written as E = 9 n R T S(x), x = theta/T, S(x) = debyeIntegral3(x)/x^3, with
+// S' by its series where x is small, so that neither derivative cancels at
+// high T. All three 0 at T = 0; NaN where debyeThermalEnergy is.
+struct DebyeEnergyTerms {
+  double E = 0, dEdT = 0, dEdTheta = 0;
+};
+DebyeEnergyTerms debyeThermalEnergyTerms(double n, double T, double theta);
+
 }  // namespace eos

@@ -108,12 +108,11 @@ struct IsothermFitResult {
 IsothermFitResult fitIsotherm(std::span<const PvData> sets, const IsothermFitRequest& request);
 
 // A starting model of `type` and `order` from the data alone (the sets
-// pooled): the console library's estimate (eoscore::estimateStartingModel,
-// the unweighted fit in its faster arithmetic), or where it gives none, Vo
-// and Ko from the line of V^-4 against P that a Murnaghan model with K' = 4
-// gives, then the unweighted fit of the type at the order that the distinct
-// volumes support (up to third), its implied values standing in for the
-// rest. std::nullopt when the data hold fewer than two distinct
+// pooled): the console library's estimate (eoscore::estimateStartingModel:
+// the unweighted fit by Gauss-Newton steps in its faster arithmetic, an
+// exhaustive search where they do not settle), in the terms of Isotherm with
+// the implied values of double precision. A start needs no more: the fit
+// refines it. std::nullopt when the data hold fewer than two distinct
 // volumes or give no model.
 std::optional<Isotherm> estimateStart(EosType type, int order, bool linear, std::span<const PvData> sets);
 

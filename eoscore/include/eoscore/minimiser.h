@@ -99,7 +99,7 @@ struct MinimiserOptions {
   double decreaseTolerance = 1e-12;
   double gradientTolerance = 1e-6;
   double shiftTolerance = 1e-9;
-  double varyingShiftTolerance = 1e-12;  // when the weights vary
+  double varyingShiftTolerance = 1e-10;  // when the weights vary
   double roundingDecrease = 1e-9;
   double roundingShift = 1e-6;
   double conditionLimit = 1e-12;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -43,9 +44,19 @@ struct PointRecord {
   double residual = 0.0;  // P - Pcalc
   double weight = 0.0;    // NaN for excluded rows
   double f = 0.0, sigf = 0.0, F = 0.0, sigF = 0.0;  // NaN for Murnaghan
+  // residual sqrt(weight), of excluded rows with the weight the scheme gives
+  // them at the final model; flagged in reports beyond kOutlierLimit.
+  double normalisedResidual = std::numeric_limits<double>::quiet_NaN();
+  // The point's leverage (the diagonal of the hat matrix) and Cook's
+  // distance; NaN for excluded rows and fits without a covariance.
+  double leverage = std::numeric_limits<double>::quiet_NaN();
+  double cooksDistance = std::numeric_limits<double>::quiet_NaN();
   bool excluded = false;
   int set = 0;  // joint fits: the file of the row (an index into FitRecord::files)
 };
+
+// The size of a normalised residual beyond which reports flag the point.
+inline constexpr double kOutlierLimit = 3.0;
 
 struct FitRecord {
   // The final model, implied values applied; Vo volume-like also for linear
@@ -91,8 +102,22 @@ struct FitRecord {
 
   std::string file;                          // the data file, when the fit came from one
   std::vector<std::string> ignoredColumns;   // columns of the file not read
+  // The units the file's column names give ("GPa", "A^3"), for labels;
+  // empty where they give none.
+  std::string pressureUnit, volumeUnit;
   std::string note;  // why the weighting is not the one asked for, naming the rows; or empty
+  bool volumeColumnAsEdges = false;  // a linear fit read the file's column named V as cell edges
+
+  // A file of a batch that has no fit: why, as a status word ("unreadable",
+  // "no start", ...: eosdata/fit_file.h), and the message for the user.
+  // Empty for a fit.
+  std::string unfitted;
+  std::string message;
 };
+
+// The status of a record: statusName of its fit, or the word of a file
+// without one.
+std::string recordStatus(const FitRecord& record);
 
 // "converged", "not determined", "diverged", "cycle limit", "weight failed",
 // "invalid start" (eos::statusName); parseStatusName also reads the names of
@@ -100,6 +125,12 @@ struct FitRecord {
 // data" as invalid start).
 const char* statusName(eos::MinimiserStatus status);
 bool parseStatusName(std::string_view name, eos::MinimiserStatus& status);
+
+// What the reading of the file left out or read otherwise than its names
+// say, one sentence each: "columns not read: run, T", "column V read as cell
+// edges". Reports show them, and programs say them on standard error
+// whatever their output.
+std::vector<std::string> readingRemarks(const FitRecord& record);
 
 // "unit", "p", "v", "both"; and back.
 const char* weightingName(eoscore::Weighting weighting);

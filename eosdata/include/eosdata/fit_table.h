@@ -54,7 +54,7 @@ struct PriorRequest {
 
 struct FitRequest {
   EosKind eos;          // default bm3
-  bool linear = false;  // V holds cell edges (also when the table names them)
+  bool linear = false;  // the volume column holds cell edges, also when it is named V
   WeightRequest weights = WeightRequest::Auto;
   // Per slot (Vo, Ko, Kp, Kpp): held at fixValue, not refined; or refined
   // from startValue. Slot 0 values are volumes, or cell edges when
@@ -72,6 +72,9 @@ struct FitRequest {
   // that fills them with fillStrainColumns when it needs them (they cost
   // about a sixth of a 100-point fit).
   bool strainColumns = true;
+  // Asked between blocks of work whether to stop (the record's status is
+  // then Interrupted); none: the fit runs to its end.
+  eoscore::FitInterrupt* interrupt = nullptr;
 };
 
 // Why a request cannot be fitted.
@@ -82,7 +85,6 @@ enum class RequestFault {
   SigmaMissing,        // the weighting needs a sigma the table lacks, on some rows or all
   TooFewPoints,        // fewer fitted rows than the refined parameters need
   NoStartingModel,     // the data give no starting model and the request does not complete one
-  VolumeColumnLinear,  // a linear fit of a table whose names say volumes
   PriorNotRefined,     // a prior on a parameter that is fixed or implied, or given twice
   JointWeighting,      // the tables of a joint fit allow different weightings
 };

@@ -1,11 +1,10 @@
 // The notation of papers for a value and its ESD.
-#include "paper_notation.h"
+#include "eosdata/paper_notation.h"
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
-namespace talvor::batch {
+namespace eosdata {
 namespace {
 
 // The leading digits of x rounded to `digits` significant digits, and the
@@ -50,8 +49,8 @@ std::string withEsd(double value, double esd) {
 
 std::string plainValue(double value) {
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.6g", value);
-  return buffer;
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+  return std::string(buffer, r.ptr);
 }
 
-}  // namespace talvor::batch
+}  // namespace eosdata
