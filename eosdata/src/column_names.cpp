@@ -1,5 +1,5 @@
 // Column names of data files: P or pressure, V or volume, a or cell_edge,
-// and their sigmas with a prefix (sig, sigma, esd, err, d) or a suffix
+// T or temperature, and their sigmas with a prefix (sig, sigma, esd, err, d) or a suffix
 // (_err, _sigma, _esd).
 #include "column_names.h"
 
@@ -25,6 +25,7 @@ Column quantityOf(std::string_view f) {
   if (f == "p" || f == "pressure") return Column::P;
   if (f == "v" || f == "volume") return Column::V;
   if (f == "a" || f == "celledge") return Column::A;
+  if (f == "t" || f == "temperature") return Column::T;
   return Column::Other;
 }
 
@@ -67,6 +68,7 @@ Column sigmaOf(Column quantity) {
     case Column::P: return Column::SigP;
     case Column::V: return Column::SigV;
     case Column::A: return Column::SigA;
+    case Column::T: return Column::SigT;
     default: return Column::Other;
   }
 }
