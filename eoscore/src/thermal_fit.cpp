@@ -1,0 +1,427 @@
+// The P-V-T fit as a least-squares problem over the refined parameters of a
+// thermal model, its starting model, and propagated uncertainties.
+#include "eoscore/thermal_fit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <Eigen/Dense>
+
+#include "eoscore/uncertainty.h"
+
+namespace eos {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// The scale below which a parameter counts as 0 when its shifts are judged:
+// alpha1 and alpha2 are often held at 0, q and gamma0 may cross it.
+double naturalScale(ThermalParam k) {
+  switch (k) {
+    case ThermalParam::Kpp: return 1e-4;
+    case ThermalParam::alpha0: return 1e-7;
+    case ThermalParam::alpha1: return 1e-11;
+    case ThermalParam::alpha2: return 1e-3;
+    case ThermalParam::dKdT: return 1e-5;
+    case ThermalParam::gamma0:
+    case ThermalParam::q: return 1e-3;
+    default: return 1e-6;
+  }
+}
+
+// The slots a model's order implies, as thermal parameters.
+bool impliedSlot(const ThermalModel& m, ThermalParam k) {
+  const int i = static_cast<int>(k);
+  return i < kParamCount && impliedParameters(m.iso).test(static_cast<Param>(i));
+}
+
+bool belongs(const ThermalModel& m, ThermalParam k) {
+  const std::optional<ThermalFamily> f = familyOf(k);
+  return (!f || *f == m.family) && !impliedSlot(m, k);
+}
+
+// The model with the refined parameters set from p, implied values applied.
+ThermalModel withParameters(const ThermalModel& base, std::span<const ThermalParam> names,
+                            std::span<const double> p) {
+  ThermalModel m = base;
+  for (std::size_t j = 0; j < names.size(); ++j) m[names[j]] = p[j];
+  applyImpliedValues(m.iso);
+  return m;
+}
+
+class ThermalProblem final : public LeastSquaresProblem {
+ public:
+  ThermalProblem(const ThermalModel& base, const ThermalData& data, ThermalWeighting weighting,
+                 std::vector<ThermalParam> names)
+      : base_(base), data_(data), weighting_(weighting), names_(std::move(names)) {}
+
+  int parameterCount() const override { return static_cast<int>(names_.size()); }
+  std::span<const double> observations() const override { return data_.P; }
+
+  bool evaluate(std::span<const double> p, std::span<double> model, std::span<double> jacobian) override {
+    const ThermalModel m = withParameters(base_, names_, p);
+    if (!isUsable(m)) return false;
+    const std::size_t k = names_.size();
+    for (std::size_t i = 0; i < data_.size(); ++i) {
+      const ThermalPressureTerms t = pressureTerms(m, data_.V[i], data_.T[i]);
+      if (!std::isfinite(t.P)) return false;
+      model[i] = t.P;
+      for (std::size_t j = 0; j < k; ++j) jacobian[i * k + j] = t.dP[static_cast<int>(names_[j])];
+    }
+    return true;
+  }
+
+  bool weights(std::span<const double> p, std::span<const double> model, std::span<double> w,
+               WeightFailure& failure) override {
+    const ThermalModel m = withParameters(base_, names_, p);
+    for (std::size_t i = 0; i < data_.size(); ++i) {
+      double variance = 1.0;
+      if (weighting_ != ThermalWeighting::Unit) {
+        variance = weighting_ == ThermalWeighting::SigmaV ? 0.0 : data_.sigP[i] * data_.sigP[i];
+        if (weighting_ != ThermalWeighting::SigmaP) {
+          const double V = data_.V[i], T = data_.T[i];
+          if (data_.sigV[i] > 0.0) {
+            const double dPV = pressure(m, V + data_.sigV[i], T) - model[i];
+            variance += dPV * dPV;
+          }
+          if (!data_.sigT.empty() && data_.sigT[i] > 0.0) {
+            const double dPT = pressure(m, V, T + data_.sigT[i]) - model[i];
+            variance += dPT * dPT;
+          }
+        }
+      }
+      if (!std::isfinite(variance) || !(variance > 0.0)) {
+        failure.observation = static_cast<int>(i);
+        failure.reason = static_cast<int>(std::isfinite(variance) ? ThermalWeightFault::NoVariance
+                                                                   : ThermalWeightFault::NotFinite);
+        return false;
+      }
+      w[i] = 1.0 / variance;
+    }
+    return true;
+  }
+
+  bool weightsVary() const override {
+    return weighting_ == ThermalWeighting::SigmaV || weighting_ == ThermalWeighting::Both;
+  }
+  bool unitWeights() const override { return weighting_ == ThermalWeighting::Unit; }
+  double parameterScale(int j, std::span<const double> p) const override {
+    return std::max(std::fabs(p[static_cast<std::size_t>(j)]), naturalScale(names_[static_cast<std::size_t>(j)]));
+  }
+
+ private:
+  ThermalModel base_;
+  ThermalData data_;
+  ThermalWeighting weighting_;
+  std::vector<ThermalParam> names_;
+};
+
+// Central differences of f in each parameter, steps of 1e-3 of its ESD.
+template <class F>
+std::vector<double> gradientOf(const ThermalModel& m, std::span<const ThermalParam> names,
+                               std::span<const double> covariance, F f) {
+  const std::size_t k = names.size();
+  std::vector<double> g(k, kNaN);
+  for (std::size_t j = 0; j < k; ++j) {
+    const double var = covariance[j * k + j];
+    double h = 1e-3 * std::sqrt(var);
+    if (!(h > 0.0)) h = 1e-7 * std::max(std::fabs(m[names[j]]), naturalScale(names[j]));
+    ThermalModel up = m, down = m;
+    up[names[j]] += h;
+    down[names[j]] -= h;
+    applyImpliedValues(up.iso);
+    applyImpliedValues(down.iso);
+    g[j] = (f(up) - f(down)) / (2.0 * h);
+  }
+  return g;
+}
+
+double quadraticForm(std::span<const double> g, std::span<const double> c) {
+  const std::size_t k = g.size();
+  double s = 0.0;
+  for (std::size_t i = 0; i < k; ++i)
+    for (std::size_t j = 0; j < k; ++j) s += g[i] * c[i * k + j] * g[j];
+  return s;
+}
+
+template <class F>
+ValueWithSigma propagated(const ThermalModel& m, std::span<const ThermalParam> names,
+                          std::span<const double> covariance, F f) {
+  ValueWithSigma out;
+  out.value = f(m);
+  if (!std::isfinite(out.value) || covariance.size() != names.size() * names.size()) {
+    out.sigma = kNaN;
+    return out;
+  }
+  out.sigma = std::sqrt(quadraticForm(gradientOf(m, names, covariance, f), covariance));
+  return out;
+}
+
+std::vector<double> column(std::span<const double> x, const std::vector<std::size_t>& rows) {
+  std::vector<double> out;
+  out.reserve(rows.size());
+  for (std::size_t i : rows) out.push_back(x[i]);
+  return out;
+}
+
+int consoleType(EosType t) {
+  switch (t) {
+    case EosType::Murnaghan: return eoscore::kMurnaghan;
+    case EosType::BirchMurnaghan: return eoscore::kBirchMurnaghan;
+    case EosType::Vinet: return eoscore::kVinet;
+    case EosType::NaturalStrain: break;
+  }
+  return eoscore::kNaturalStrain;
+}
+
+// An isothermal estimate from the rows nearest T0: the smallest window of
+// temperatures around the nearest row that holds four rows with a pressure
+// spread, else all rows.
+bool isothermNear(const ThermalModel& g, const ThermalData& d, double T0, Isotherm& iso, double& Tgroup) {
+  std::size_t nearest = 0;
+  for (std::size_t i = 1; i < d.size(); ++i)
+    if (std::fabs(d.T[i] - T0) < std::fabs(d.T[nearest] - T0)) nearest = i;
+  for (double window : {30.0, 100.0, 250.0, 500.0, 1e300}) {
+    std::vector<std::size_t> rows;
+    double Pmin = INFINITY, Pmax = -INFINITY, Tsum = 0.0;
+    for (std::size_t i = 0; i < d.size(); ++i) {
+      if (std::fabs(d.T[i] - d.T[nearest]) > window) continue;
+      rows.push_back(i);
+      Pmin = std::min(Pmin, d.P[i]);
+      Pmax = std::max(Pmax, d.P[i]);
+      Tsum += d.T[i];
+    }
+    if (rows.size() < 4 || !(Pmax - Pmin > 0.0)) continue;
+    const std::vector<double> P = column(d.P, rows), V = column(d.V, rows);
+    eoscore::EosModel e{consoleType(g.iso.type), g.iso.order, 0, 0.0, 0.0, 0.0, 0.0};
+    if (!eoscore::estimateStartingModel(e.type, e.order, eoscore::FitData{P, V, {}, {}}, e)) continue;
+    if (!(e.Ko > 0.0) || !(e.Vo > 0.0)) continue;
+    iso = g.iso;
+    iso.p = Parameters{e.Vo, e.Ko, e.Kp, e.Kpp};
+    applyImpliedValues(iso);
+    Tgroup = Tsum / static_cast<double>(rows.size());
+    return true;
+  }
+  return false;
+}
+
+// Least squares of y on the columns of X (n x c).
+std::optional<Eigen::VectorXd> linearFit(const Eigen::MatrixXd& X, const Eigen::VectorXd& y) {
+  if (X.rows() <= X.cols()) return std::nullopt;
+  Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr(X);
+  if (qr.rank() < X.cols()) return std::nullopt;
+  return Eigen::VectorXd(qr.solve(y));
+}
+
+}  // namespace
+
+ThermalFitResult fitThermal(const ThermalModel& start, const ThermalData& data, const ThermalFitOptions& options) {
+  ThermalFitResult out;
+  out.model = start;
+  applyImpliedValues(out.model.iso);
+  std::vector<ThermalParam> names;
+  bool valid = isUsable(out.model);
+  for (int i = 0; i < kThermalParamCount; ++i) {
+    const auto k = static_cast<ThermalParam>(i);
+    out.esd[i] = kNaN;
+    if (!options.refine[i]) continue;
+    if (!belongs(out.model, k)) valid = false;
+    names.push_back(k);
+    out.refined[i] = true;
+  }
+  MinimiserOptions mo;
+  mo.maxIterations = options.maxIterations;
+  for (const ThermalPrior& q : options.priors) {
+    const auto at = std::find(names.begin(), names.end(), q.parameter);
+    if (at == names.end()) valid = false;
+    mo.priors.push_back({static_cast<int>(at - names.begin()), q.value, q.sigma});
+  }
+  const std::size_t n = data.size();
+  const bool sized = data.V.size() == n && data.T.size() == n && data.sigP.size() == n && data.sigV.size() == n &&
+                     (data.sigT.empty() || data.sigT.size() == n);
+  out.names = names;
+  if (!valid || !sized) {
+    out.status = MinimiserStatus::InvalidStart;
+    return out;
+  }
+  ThermalProblem problem(out.model, data, options.weighting, names);
+  std::vector<double> p;
+  for (ThermalParam k : names) p.push_back(out.model[k]);
+  const MinimiserResult r = minimise(problem, p, mo);
+  out.status = r.status;
+  out.weightFailure = r.weightFailure;
+  out.iterations = r.iterations;
+  if (r.parameters.size() == names.size()) out.model = withParameters(out.model, names, r.parameters);
+  for (std::size_t j = 0; j < names.size() && j < r.esd.size(); ++j) out.esd[static_cast<int>(names[j])] = r.esd[j];
+  out.covariance = r.covariance;
+  out.correlation = r.correlation;
+  out.rescaled = r.rescaled;
+  out.chi2w = r.chi2w;
+  out.weightedSum = r.weightedSum;
+  out.dof = r.dof;
+  out.aic = r.aic;
+  out.aicc = r.aicc;
+  out.bic = r.bic;
+  out.aiccDefined = r.aiccDefined;
+  out.Pcalc = r.model;
+  out.residual = r.residual;
+  out.weight = r.weight;
+  out.normalisedResidual = r.normalisedResidual;
+  return out;
+}
+
+std::optional<ThermalModel> thermalStartingModel(const ThermalModel& given, const ThermalData& d,
+                                                 const bool known[kThermalParamCount],
+                                                 const bool refine[kThermalParamCount]) {
+  const std::size_t n = d.size();
+  if (n < 2) return std::nullopt;
+  auto isKnown = [&](ThermalParam k) { return known[static_cast<int>(k)]; };
+  ThermalModel m = given;
+  Isotherm iso;
+  double Tgroup = m.Tref;
+  if (!isothermNear(m, d, m.Tref, iso, Tgroup)) return std::nullopt;
+  for (int i = 0; i < kParamCount; ++i) {
+    const auto k = static_cast<ThermalParam>(i);
+    if (!isKnown(k)) m[k] = iso.p[static_cast<Param>(i)];
+  }
+  applyImpliedValues(m.iso);
+  // The zero-pressure volume of each row by a Murnaghan step back from its
+  // pressure, and ln V0 against T: Vo at Tref and the expansion.
+  const double Ko = m.iso.p.Ko, Kp = std::isfinite(m.iso.p.Kp) && m.iso.p.Kp > 0.0 ? m.iso.p.Kp : 4.0;
+  const bool curved = refine[static_cast<int>(ThermalParam::alpha1)] && !isKnown(ThermalParam::alpha1);
+  const bool fixVo = isKnown(ThermalParam::Vo);
+  Eigen::MatrixXd X(static_cast<Eigen::Index>(n), (fixVo ? 0 : 1) + 1 + (curved ? 1 : 0));
+  Eigen::VectorXd y(static_cast<Eigen::Index>(n));
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto r = static_cast<Eigen::Index>(i);
+    const double dT = d.T[i] - m.Tref;
+    y(r) = std::log(d.V[i]) + std::log1p(Kp * d.P[i] / Ko) / Kp - (fixVo ? std::log(m.iso.p.Vo) : 0.0);
+    Eigen::Index c = 0;
+    if (!fixVo) X(r, c++) = 1.0;
+    X(r, c++) = dT;
+    if (curved) X(r, c) = dT * (d.T[i] + m.Tref) / 2.0;
+  }
+  const bool spread = std::any_of(d.T.begin(), d.T.end(), [&](double t) { return t != d.T.front(); });
+  if (spread && y.allFinite()) {
+    if (const auto c = linearFit(X, y)) {
+      Eigen::Index j = 0;
+      if (!fixVo) m.iso.p.Vo = std::exp((*c)(j++));
+      const double a0 = (*c)(j++);
+      if (curved) m.alpha1 = (*c)(j);
+      if (m.family == ThermalFamily::Expansion && !isKnown(ThermalParam::alpha0)) m.alpha0 = a0;
+    }
+  }
+  if (m.family == ThermalFamily::Expansion) return isUsable(m) ? std::optional<ThermalModel>(m) : std::nullopt;
+
+  // mgd: an expansion fit places Vo, Ko, Kp at Tref; gamma0 then follows
+  // from the thermal pressures P - Piso(V) at q = 1 by linear least squares.
+  ThermalModel ex = m;
+  ex.family = ThermalFamily::Expansion;
+  ex.alpha0 = std::isfinite(ex.alpha0) && ex.alpha0 != 0.0 ? ex.alpha0 : 2e-5;
+  ex.alpha1 = ex.alpha2 = ex.dKdT = 0.0;
+  ThermalFitOptions o;
+  for (int i = 0; i < kParamCount; ++i) {
+    const auto k = static_cast<ThermalParam>(i);
+    o.refine[i] = refine[i] && !isKnown(k) && !impliedSlot(ex, k);
+  }
+  o.refine[static_cast<int>(ThermalParam::alpha0)] = spread;
+  o.refine[static_cast<int>(ThermalParam::dKdT)] = spread;
+  const ThermalFitResult prefit = fitThermal(ex, d, o);
+  if (isUsable(prefit.model)) {
+    for (int i = 0; i < kParamCount; ++i) {
+      if (o.refine[i]) m[static_cast<ThermalParam>(i)] = prefit.model[static_cast<ThermalParam>(i)];
+    }
+  }
+  applyImpliedValues(m.iso);
+  if (!isKnown(ThermalParam::q)) m.q = 1.0;
+  if (!isKnown(ThermalParam::gamma0)) {
+    m.gamma0 = 1.5;
+    for (int pass = 0; pass < 3; ++pass) {
+      // Pth is gamma0 times the unit-gamma0 term, but for gamma0 in theta.
+      ThermalModel unit = m;
+      double sxy = 0.0, sxx = 0.0;
+      for (std::size_t i = 0; i < n; ++i) {
+        unit.gamma0 = m.gamma0;
+        const double full = pressure(unit, d.V[i], d.T[i]) - pressure(m.iso, d.V[i]);
+        const double x = full / m.gamma0;
+        const double obs = d.P[i] - pressure(m.iso, d.V[i]);
+        if (!std::isfinite(x) || !std::isfinite(obs)) continue;
+        sxy += x * obs;
+        sxx += x * x;
+      }
+      const double g = sxy / sxx;
+      if (!(g > 0.05 && g < 20.0)) break;
+      m.gamma0 = g;
+    }
+  }
+  return isUsable(m) ? std::optional<ThermalModel>(m) : std::nullopt;
+}
+
+ValueWithSigma pressureWithSigma(const ThermalModel& m, std::span<const ThermalParam> names,
+                                 std::span<const double> covariance, double V, double T) {
+  const ThermalPressureTerms t = pressureTerms(m, V, T);
+  ValueWithSigma out{t.P, kNaN};
+  const std::size_t k = names.size();
+  if (!std::isfinite(t.P) || covariance.size() != k * k) return out;
+  std::vector<double> g(k);
+  for (std::size_t j = 0; j < k; ++j) g[j] = t.dP[static_cast<int>(names[j])];
+  out.sigma = std::sqrt(quadraticForm(g, covariance));
+  return out;
+}
+
+StateAtPressure stateAtPressure(const ThermalModel& m, std::span<const ThermalParam> names,
+                                std::span<const double> covariance, double P, double T) {
+  StateAtPressure out;
+  const std::optional<double> V = volumeAtPressure(m, P, T);
+  out.found = V.has_value();
+  if (!V) {
+    out.V = out.K = out.Kp = out.alpha = {kNaN, kNaN};
+    return out;
+  }
+  // dV/dp = -(dP/dp)/(dP/dV) at constant P.
+  const ThermalPressureTerms t = pressureTerms(m, *V, T);
+  const std::size_t k = names.size();
+  out.V.value = *V;
+  out.V.sigma = kNaN;
+  if (covariance.size() == k * k) {
+    std::vector<double> g(k);
+    for (std::size_t j = 0; j < k; ++j) g[j] = -t.dP[static_cast<int>(names[j])] / t.dPdV;
+    out.V.sigma = std::sqrt(quadraticForm(g, covariance));
+  }
+  auto atP = [P, T](auto quantity) {
+    return [P, T, quantity](const ThermalModel& mm) {
+      const std::optional<double> v = volumeAtPressure(mm, P, T);
+      return v ? quantity(mm, *v) : kNaN;
+    };
+  };
+  out.K = propagated(m, names, covariance, atP([T](const ThermalModel& mm, double v) { return bulkModulus(mm, v, T); }));
+  out.Kp = propagated(m, names, covariance,
+                      atP([T](const ThermalModel& mm, double v) { return bulkModulusDerivative(mm, v, T); }));
+  out.alpha = propagated(m, names, covariance, [P, T](const ThermalModel& mm) { return thermalExpansion(mm, P, T); });
+  return out;
+}
+
+StateAtVolume stateAtVolume(const ThermalModel& m, std::span<const ThermalParam> names,
+                            std::span<const double> covariance, double V, double T) {
+  StateAtVolume out;
+  out.P = pressureWithSigma(m, names, covariance, V, T);
+  out.K = propagated(m, names, covariance, [V, T](const ThermalModel& mm) { return bulkModulus(mm, V, T); });
+  out.Kp =
+      propagated(m, names, covariance, [V, T](const ThermalModel& mm) { return bulkModulusDerivative(mm, V, T); });
+  out.alpha = propagated(m, names, covariance, [V, T](const ThermalModel& mm) {
+    const ThermalPressureTerms t = pressureTerms(mm, V, T);
+    return t.dPdT / (-V * t.dPdV);
+  });
+  return out;
+}
+
+ValueWithSigma pressureWithSigma(const ThermalFitResult& fit, double V, double T) {
+  return pressureWithSigma(fit.model, fit.names, fit.covariance, V, T);
+}
+
+StateAtPressure stateAtPressure(const ThermalFitResult& fit, double P, double T) {
+  return stateAtPressure(fit.model, fit.names, fit.covariance, P, T);
+}
+
+}  // namespace eos
