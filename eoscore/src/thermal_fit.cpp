@@ -271,6 +271,31 @@ ThermalFitResult fitThermal(const ThermalModel& start, const ThermalData& data, 
   return out;
 }
 
+namespace {
+
+// The estimate carried to the unit-weight minimum of the parameters to be
+// refined (the estimate itself where that fit leaves the domain): weighted
+// fits whose weights follow the model then start near their fixed point.
+std::optional<ThermalModel> unitWeightMinimum(const ThermalModel& m, const ThermalData& d,
+                                              const bool known[kThermalParamCount],
+                                              const bool refine[kThermalParamCount]) {
+  if (!isUsable(m)) return std::nullopt;
+  ThermalFitOptions o;
+  bool any = false;
+  for (int i = 0; i < kThermalParamCount; ++i) {
+    const auto k = static_cast<ThermalParam>(i);
+    o.refine[i] = refine[i] && belongs(m, k);
+    any = any || o.refine[i];
+  }
+  (void)known;
+  if (!any) return m;
+  const ThermalFitResult r = fitThermal(m, d, o);
+  const bool better = isUsable(r.model) && r.status != MinimiserStatus::InvalidStart && r.status != MinimiserStatus::Diverged;
+  return better ? r.model : m;
+}
+
+}  // namespace
+
 std::optional<ThermalModel> thermalStartingModel(const ThermalModel& given, const ThermalData& d,
                                                  const bool known[kThermalParamCount],
                                                  const bool refine[kThermalParamCount]) {
@@ -312,7 +337,7 @@ std::optional<ThermalModel> thermalStartingModel(const ThermalModel& given, cons
       if (m.family == ThermalFamily::Expansion && !isKnown(ThermalParam::alpha0)) m.alpha0 = a0;
     }
   }
-  if (m.family == ThermalFamily::Expansion) return isUsable(m) ? std::optional<ThermalModel>(m) : std::nullopt;
+  if (m.family == ThermalFamily::Expansion) return unitWeightMinimum(m, d, known, refine);
 
   // mgd: an expansion fit places Vo, Ko, Kp at Tref; gamma0 then follows
   // from the thermal pressures P - Piso(V) at q = 1 by linear least squares.
@@ -355,7 +380,7 @@ std::optional<ThermalModel> thermalStartingModel(const ThermalModel& given, cons
       m.gamma0 = g;
     }
   }
-  return isUsable(m) ? std::optional<ThermalModel>(m) : std::nullopt;
+  return unitWeightMinimum(m, d, known, refine);
 }
 
 ValueWithSigma pressureWithSigma(const ThermalModel& m, std::span<const ThermalParam> names,
