@@ -243,15 +243,7 @@ double volumeAtStrain(const Isotherm& m, double f) {
 
 double normalisedPressure(const Isotherm& m, double f) {
   if (!isUsable(m)) return kNaN;
-  const detail::Shape s = detail::shapeOf(m);
-  switch (m.type) {
-    case EosType::BirchMurnaghan: return s.Ko * (1.0 + f * (s.a + f * s.b));
-    // F = Ko (1 + 3 a' f + 9 c' f^2) with L = 3f, a' and c' the shape's a, c.
-    case EosType::NaturalStrain: return s.Ko * (1.0 + f * (3.0 * s.a + f * (9.0 * s.c)));
-    case EosType::Vinet: return std::log(s.Ko) + s.eta * (1.0 - f);
-    case EosType::Murnaghan: break;
-  }
-  return kNaN;
+  return detail::normalisedPressureAt(detail::shapeOf(m), f);
 }
 
 double normalisedPressureOf(EosType type, double Vo, double V, double P) {

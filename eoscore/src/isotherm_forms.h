@@ -1,12 +1,15 @@
 // The double-precision EoS as functions of L = ln(Vo/V): the coefficients of
 // each type and order once per model (Shape), then P, K, K' and the
 // parameter derivatives of P at any L. Shared by isotherm.cpp and the
-// uncertainty propagation.
+// uncertainty propagation, which evaluates the same templates on Dual
+// numbers for the gradients of K, K' and F.
 #pragma once
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
+#include "dual.h"
 #include "eoscore/isotherm.h"
 
 namespace eos::detail {
@@ -41,26 +44,32 @@ inline double exponentialMoment(double t) {
   return sum;
 }
 
+inline Dual expm1Ratio(const Dual& t) { return chain(t, expm1Ratio(t.v), exponentialMoment(t.v)); }
+
 // The coefficients of one model, from the parameters its type and order read.
 //   Birch-Murnaghan: P = 3 Ko f (1+2f)^(5/2) (1 + a f + b f^2),
 //     K = Ko (1+2f)^(5/2) (1 + q1 f + q2 f^2 + q3 f^3);
 //   Natural Strain: P = Ko x (L + a L^2 + c L^3), x = Vo/V;
 //   Vinet: P = 3 Ko E / X^2 exp(eta E), X = (V/Vo)^(1/3), E = 1 - X;
 //   Murnaghan: P = Ko/Kp (x^Kp - 1).
-struct Shape {
+template <class T>
+struct ShapeOf {
   EosType type = EosType::BirchMurnaghan;
   int order = 3;
-  double Ko = 0.0, Kp = 0.0, Kpp = 0.0;
-  double a = 0.0, b = 0.0, c = 0.0, eta = 0.0;
+  T Ko = 0.0, Kp = 0.0, Kpp = 0.0;
+  T a = 0.0, b = 0.0, c = 0.0, eta = 0.0;
 };
+using Shape = ShapeOf<double>;
 
-inline Shape shapeOf(const Isotherm& m) {
-  Shape s;
-  s.type = m.type;
-  s.order = m.order;
-  s.Ko = m.p.Ko;
-  s.Kp = m.p.Kp;
-  s.Kpp = m.p.Kpp;
+template <class T>
+ShapeOf<T> shapeOf(EosType type, int order, const T& Ko, const T& Kp, const T& Kpp) {
+  ShapeOf<T> s;
+  s.type = type;
+  s.order = order;
+  s.Ko = Ko;
+  s.Kp = Kp;
+  s.Kpp = Kpp;
+  const Isotherm m{type, order, false, {}};
   switch (m.type) {
     case EosType::BirchMurnaghan:
       if (m.order >= 3) s.a = 1.5 * (s.Kp - 4.0);
@@ -69,7 +78,7 @@ inline Shape shapeOf(const Isotherm& m) {
     case EosType::NaturalStrain:
       if (m.order >= 3) s.a = 0.5 * (s.Kp - 2.0);
       if (m.order == 4) {
-        const double k = s.Kp - 2.0;
+        const T k = s.Kp - 2.0;
         s.c = (k * k + k + 1.0 + s.Ko * s.Kpp) / 6.0;
       }
       break;
@@ -82,54 +91,71 @@ inline Shape shapeOf(const Isotherm& m) {
   return s;
 }
 
-// P and K at L; when Kprime is not null also K' there.
-struct PressureAndModulus {
-  double P = kNaN, K = kNaN;
-};
+inline Shape shapeOf(const Isotherm& m) { return shapeOf(m.type, m.order, m.p.Ko, m.p.Kp, m.p.Kpp); }
 
-inline PressureAndModulus birchAt(const Shape& s, double L, double* Kprime) {
-  const double f = 0.5 * std::expm1(L * (2.0 / 3.0));
-  const double u = 1.0 + 2.0 * f;
-  const double u52 = std::exp(L * (5.0 / 3.0));  // (1 + 2f)^(5/2) = x^(5/3)
-  const double q1 = 7.0 + 2.0 * s.a, q2 = 9.0 * s.a + 3.0 * s.b, q3 = 11.0 * s.b;
-  const double Q = 1.0 + f * (q1 + f * (q2 + f * q3));
+// P and K at L; when Kprime is not null also K' there.
+template <class T>
+struct PressureAndModulusOf {
+  T P = kNaN, K = kNaN;
+};
+using PressureAndModulus = PressureAndModulusOf<double>;
+
+template <class T>
+PressureAndModulusOf<T> birchAt(const ShapeOf<T>& s, const T& L, T* Kprime) {
+  using std::exp;
+  using std::expm1;
+  const T f = 0.5 * expm1(L * (2.0 / 3.0));
+  const T u = 1.0 + 2.0 * f;
+  const T u52 = exp(L * (5.0 / 3.0));  // (1 + 2f)^(5/2) = x^(5/3)
+  const T q1 = 7.0 + 2.0 * s.a, q2 = 9.0 * s.a + 3.0 * s.b, q3 = 11.0 * s.b;
+  const T Q = 1.0 + f * (q1 + f * (q2 + f * q3));
   if (Kprime != nullptr) {
-    const double dQ = q1 + f * (2.0 * q2 + f * (3.0 * q3));
+    const T dQ = q1 + f * (2.0 * q2 + f * (3.0 * q3));
     *Kprime = (5.0 * Q + u * dQ) / (3.0 * Q);
   }
   return {3.0 * s.Ko * f * u52 * (1.0 + f * (s.a + f * s.b)), s.Ko * u52 * Q};
 }
 
-inline PressureAndModulus naturalStrainAt(const Shape& s, double L, double* Kprime) {
-  const double x = std::exp(L);
-  const double S = L * (1.0 + L * (s.a + L * s.c));
-  const double dS = 1.0 + L * (2.0 * s.a + L * (3.0 * s.c));
+template <class T>
+PressureAndModulusOf<T> naturalStrainAt(const ShapeOf<T>& s, const T& L, T* Kprime) {
+  using std::exp;
+  using std::expm1;
+  const T x = exp(L);
+  const T S = L * (1.0 + L * (s.a + L * s.c));
+  const T dS = 1.0 + L * (2.0 * s.a + L * (3.0 * s.c));
   if (Kprime != nullptr) {
-    const double d2S = 2.0 * s.a + 6.0 * s.c * L;
+    const T d2S = 2.0 * s.a + 6.0 * s.c * L;
     *Kprime = (S + 2.0 * dS + d2S) / (S + dS);
   }
   return {s.Ko * x * S, s.Ko * x * (S + dS)};
 }
 
-inline PressureAndModulus vinetAt(const Shape& s, double L, double* Kprime) {
-  const double E = -std::expm1(L * (-1.0 / 3.0));  // 1 - (V/Vo)^(1/3)
-  const double X = 1.0 - E;
-  const double H = std::exp(s.eta * E);
-  const double R = 1.0 + (1.0 + s.eta * X) * E;  // K X^2 / (Ko H)
+template <class T>
+PressureAndModulusOf<T> vinetAt(const ShapeOf<T>& s, const T& L, T* Kprime) {
+  using std::exp;
+  using std::expm1;
+  const T E = -expm1(L * (-1.0 / 3.0));  // 1 - (V/Vo)^(1/3)
+  const T X = 1.0 - E;
+  const T H = exp(s.eta * E);
+  const T R = 1.0 + (1.0 + s.eta * X) * E;  // K X^2 / (Ko H)
   if (Kprime != nullptr) {
     *Kprime = ((s.eta * X + 2.0) * R + X * (1.0 + s.eta * (2.0 * X - 1.0))) / (3.0 * R);
   }
-  const double X2 = X * X;
+  const T X2 = X * X;
   return {3.0 * s.Ko * E / X2 * H, s.Ko * H / X2 * R};
 }
 
-inline PressureAndModulus murnaghanAt(const Shape& s, double L, double* Kprime) {
-  const double t = s.Kp * L;
+template <class T>
+PressureAndModulusOf<T> murnaghanAt(const ShapeOf<T>& s, const T& L, T* Kprime) {
+  using std::exp;
+  using std::expm1;
+  const T t = s.Kp * L;
   if (Kprime != nullptr) *Kprime = s.Kp;
-  return {s.Ko * L * expm1Ratio(t), s.Ko * std::exp(t)};
+  return {s.Ko * L * expm1Ratio(t), s.Ko * exp(t)};
 }
 
-inline PressureAndModulus stateAt(const Shape& s, double L, double* Kprime = nullptr) {
+template <class T>
+PressureAndModulusOf<T> stateAt(const ShapeOf<T>& s, const T& L, T* Kprime = nullptr) {
   switch (s.type) {
     case EosType::BirchMurnaghan: return birchAt(s, L, Kprime);
     case EosType::NaturalStrain: return naturalStrainAt(s, L, Kprime);
@@ -138,6 +164,24 @@ inline PressureAndModulus stateAt(const Shape& s, double L, double* Kprime = nul
   }
   return {};
 }
+
+// The model's normalised pressure at strain f (see normalisedPressure).
+template <class T>
+T normalisedPressureAt(const ShapeOf<T>& s, const T& f) {
+  using std::log;
+  switch (s.type) {
+    case EosType::BirchMurnaghan: return s.Ko * (1.0 + f * (s.a + f * s.b));
+    // Ko (1 + 3 a f + 9 c f^2): the shape's a and c are those of L = 3f.
+    case EosType::NaturalStrain: return s.Ko * (1.0 + f * (3.0 * s.a + f * (9.0 * s.c)));
+    case EosType::Vinet: return log(s.Ko) + s.eta * (1.0 - f);
+    case EosType::Murnaghan: break;
+  }
+  return kNaN;
+}
+
+// ln(Vo/V) of the volume at pressure P (volumeAtPressure), for a usable
+// model and a finite P.
+std::optional<double> logRatioAtPressure(const Isotherm& m, double P);
 
 // The derivatives of P at L in Ko, Kp and Kpp (dP[Vo] is left to the caller:
 // K / Vo). A slot the shape does not read gets 0.
