@@ -9,6 +9,7 @@
 #include <eoscore/leading_cycles.h>
 #include <eoscore/uncertainty.h>
 
+#include "eosdata/thermal_fit.h"
 #include "fit_rows.h"
 
 namespace eosdata {
@@ -94,6 +95,8 @@ bool fitTable(const DataTable& table, const FitRequest& q, FitRecord& record, Re
   error = RequestError{};
   const bool linear = q.linear || table.cellEdge;
   if (!checkRequest(table, q, linear, error)) return false;
+  if (const std::string range = temperatureRange(table, q.excluded); !range.empty())
+    return refuse(error, RequestFault::TemperaturesVary, range);
   const FitRows rows = detail::fitRows(table, q.excluded, linear);
   detail::WeightChoice weights;
   if (!detail::chooseWeighting(table, rows, q.weights, linear, weights, error)) return false;

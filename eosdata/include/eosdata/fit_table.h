@@ -56,6 +56,9 @@ enum class RequestFault {
   TooFewPoints,        // fewer fitted rows than the refined parameters need
   NoStartingModel,     // the data give no starting model and the request does not complete one
   VolumeColumnLinear,  // a linear fit of a table whose names say volumes
+  TemperaturesVary,    // an isothermal fit of rows whose temperatures differ
+  NoTemperature,       // a thermal fit of a table without temperatures
+  UsageFault,          // a thermal request wrong in itself (see eosdata/thermal_fit.h)
 };
 
 struct RequestError {
@@ -64,7 +67,8 @@ struct RequestError {
 };
 
 // Fits `request` to `table`. False (record untouched) when the request does
-// not fit the table: `error` says why. Otherwise true, whatever the fit's own
+// not fit the table: `error` says why (TemperaturesVary when the fitted rows
+// have temperatures that are not all equal: a thermal fit's data). Otherwise true, whatever the fit's own
 // status (a fit that did not converge is a result too); record.file and
 // record.ignoredColumns are left to the caller. The cycles before the last
 // run in eoscore's faster arithmetic (eoscore/leading_cycles.h): the record

@@ -1,0 +1,373 @@
+// A thermal fit's record as json and back.
+#include <cmath>
+#include <limits>
+
+#include "eosdata/fit_json.h"
+#include "eosdata/thermal_fit.h"
+#include "json_text.h"
+#include "whole_file.h"
+
+namespace eosdata {
+namespace {
+
+using detail::Json;
+using detail::jsonNumber;
+using eos::ThermalFamily;
+using eos::ThermalParam;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+Json matrixJson(const NamedMatrix& m) {
+  Json rows = Json::array();
+  for (const auto& row : m.values) {
+    Json values = Json::array();
+    for (double v : row) values.push_back(jsonNumber(v));
+    rows.push_back(values);
+  }
+  return Json{{"names", m.names}, {"matrix", rows}};
+}
+
+Json headJson(const ThermalFitRecord& r) {
+  const eos::ThermalModel& m = r.model;
+  const bool mgd = m.family == ThermalFamily::Mgd;
+  const bool cm3 = mgd && m.volumeUnit == eos::VolumeUnit::Cm3PerMol;
+  Json j = Json::object();
+  if (!r.file.empty()) j["file"] = r.file;
+  EosKind kind;
+  kind.type = static_cast<int>(m.iso.type) + 1;
+  kind.order = m.iso.order;
+  j["eos"] = Json{{"type", eosTypeKey(kind.type)}, {"order", m.iso.order}, {"linear", false}};
+  j["thermal"] = Json{{"family", thermalFamilyName(m.family)},
+                      {"tref", jsonNumber(m.Tref)},
+                      {"natoms", mgd ? jsonNumber(m.natoms) : Json(nullptr)},
+                      {"z", mgd && !cm3 ? jsonNumber(m.Z) : Json(nullptr)},
+                      {"volume_unit", cm3 ? Json("cm3/mol") : Json(nullptr)}};
+  Json params = Json::object();
+  for (int i = 0; i < eos::kThermalParamCount; ++i) {
+    const auto k = static_cast<ThermalParam>(i);
+    if (!hasParameter(m, k)) continue;
+    const ParameterRecord& p = r.parameters[i];
+    params[eos::thermalParamName(k)] = Json{{"value", jsonNumber(p.value)},
+                                            {"esd", jsonNumber(p.esd)},
+                                            {"refined", p.refined},
+                                            {"implied", p.implied}};
+  }
+  j["parameters"] = params;
+  j["covariance"] = matrixJson(r.covariance);
+  j["correlation"] = matrixJson(r.correlation);
+  j["weighting"] = thermalWeightingName(r.weighting);
+  j["rescaled"] = r.rescaled;
+  j["chi2w"] = jsonNumber(r.chi2w);
+  j["dof"] = r.dof;
+  j["aic"] = jsonNumber(r.aic);
+  j["aicc"] = jsonNumber(r.aicc);
+  j["bic"] = jsonNumber(r.bic);
+  j["iterations"] = r.iterations;
+  j["status"] = eos::statusName(r.status);
+  j["failed_row"] = r.failedRow > 0 ? Json(r.failedRow) : Json(nullptr);
+  int n = 0;
+  for (const ThermalPointRecord& p : r.points) n += p.excluded ? 0 : 1;
+  j["n"] = n;
+  j["ignored_columns"] = r.ignoredColumns;
+  j["note"] = r.note.empty() ? Json(nullptr) : Json(r.note);
+  return j;
+}
+
+Json pointJson(const ThermalPointRecord& p) {
+  return Json{{"row", p.row},
+              {"P", jsonNumber(p.P)},
+              {"V", jsonNumber(p.V)},
+              {"T", jsonNumber(p.T)},
+              {"sigP", jsonNumber(p.sigP)},
+              {"sigV", jsonNumber(p.sigV)},
+              {"sigT", jsonNumber(p.sigT)},
+              {"Pcalc", jsonNumber(p.Pcalc)},
+              {"residual", jsonNumber(p.residual)},
+              {"weight", jsonNumber(p.weight)},
+              {"normalised_residual", jsonNumber(p.normalisedResidual)},
+              {"excluded", p.excluded}};
+}
+
+void writeRecord(std::string& out, const ThermalFitRecord& r, int indent) {
+  const std::string pad(static_cast<std::size_t>(indent), ' ');
+  std::string head;
+  detail::writeJson(head, headJson(r), indent);
+  head.pop_back();
+  while (!head.empty() && (head.back() == ' ' || head.back() == '\n')) head.pop_back();
+  out += head;
+  out += ",\n" + pad + "  \"points\": [";
+  for (std::size_t i = 0; i < r.points.size(); ++i) {
+    out += i == 0 ? "\n" : ",\n";
+    out += pad + "    ";
+    detail::writeJson(out, pointJson(r.points[i]), indent + 4);
+  }
+  out += r.points.empty() ? "]" : "\n" + pad + "  ]";
+  out += "\n" + pad + "}";
+}
+
+// Reading: the first fault wins.
+struct Reader {
+  std::string& error;
+  bool fail(const std::string& what) {
+    if (error.empty()) error = what;
+    return false;
+  }
+  const Json* member(const Json& o, const char* key) {
+    if (!o.is_object()) return fail("expected an object holding \"" + std::string(key) + "\""), nullptr;
+    const auto it = o.find(key);
+    if (it == o.end()) return fail("no \"" + std::string(key) + "\""), nullptr;
+    return &*it;
+  }
+  bool number(const Json& o, const char* key, double& out) {
+    const Json* j = member(o, key);
+    if (j == nullptr) return false;
+    if (j->is_null()) out = kNaN;
+    else if (j->is_number()) out = j->get<double>();
+    else return fail("\"" + std::string(key) + "\" is not a number");
+    return true;
+  }
+  bool integer(const Json& o, const char* key, int& out) {
+    const Json* j = member(o, key);
+    if (j == nullptr) return false;
+    if (!j->is_number_integer() || j->get<long long>() < std::numeric_limits<int>::min() ||
+        j->get<long long>() > std::numeric_limits<int>::max())
+      return fail("\"" + std::string(key) + "\" is not a whole number");
+    out = static_cast<int>(j->get<long long>());
+    return true;
+  }
+  bool boolean(const Json& o, const char* key, bool& out) {
+    const Json* j = member(o, key);
+    if (j == nullptr) return false;
+    if (!j->is_boolean()) return fail("\"" + std::string(key) + "\" is not true or false");
+    out = j->get<bool>();
+    return true;
+  }
+  bool text(const Json& o, const char* key, std::string& out) {
+    const Json* j = member(o, key);
+    if (j == nullptr) return false;
+    if (!j->is_string()) return fail("\"" + std::string(key) + "\" is not a text");
+    out = j->get<std::string>();
+    return true;
+  }
+};
+
+bool readMatrix(Reader& r, const Json& o, const char* key, NamedMatrix& m) {
+  const Json* j = r.member(o, key);
+  const Json* names = j ? r.member(*j, "names") : nullptr;
+  const Json* matrix = j ? r.member(*j, "matrix") : nullptr;
+  if (names == nullptr || matrix == nullptr) return false;
+  if (!names->is_array() || !matrix->is_array() || matrix->size() != names->size())
+    return r.fail("\"" + std::string(key) + "\" is not a square matrix with its names");
+  m = NamedMatrix{};
+  for (const Json& n : *names) {
+    eos::ThermalParam k;
+    if (!n.is_string() || !parseThermalParam(n.get<std::string>(), k))
+      return r.fail("\"" + std::string(key) + "\" names an unknown parameter");
+    for (const std::string& seen : m.names)
+      if (seen == n.get<std::string>()) return r.fail("\"" + std::string(key) + "\" names a parameter twice");
+    m.names.push_back(n.get<std::string>());
+  }
+  for (const Json& row : *matrix) {
+    if (!row.is_array() || row.size() != names->size()) return r.fail("\"" + std::string(key) + "\" is not square");
+    std::vector<double> values;
+    for (const Json& v : row) {
+      if (!v.is_number() && !v.is_null()) return r.fail("\"" + std::string(key) + "\" holds a value that is not a number");
+      values.push_back(v.is_null() ? kNaN : v.get<double>());
+    }
+    m.values.push_back(std::move(values));
+  }
+  return true;
+}
+
+bool readModel(Reader& r, const Json& j, ThermalFitRecord& rec) {
+  eos::ThermalModel& m = rec.model;
+  const Json* e = r.member(j, "eos");
+  const Json* t = r.member(j, "thermal");
+  std::string type, family;
+  bool linear = false;
+  if (e == nullptr || t == nullptr || !r.text(*e, "type", type) || !r.integer(*e, "order", m.iso.order) ||
+      !r.boolean(*e, "linear", linear) || !r.text(*t, "family", family) || !r.number(*t, "tref", m.Tref))
+    return false;
+  int consoleType = 0;
+  if (!parseEosTypeKey(type, consoleType)) return r.fail("unknown EoS type \"" + type + "\"");
+  m.iso.type = static_cast<eos::EosType>(consoleType - 1);
+  if (!eos::hasOrder(m.iso.type, m.iso.order)) return r.fail("an EoS order its type does not have");
+  if (linear) return r.fail("a thermal model of cell edges");
+  if (!parseThermalFamily(family, m.family)) return r.fail("unknown thermal family \"" + family + "\"");
+  if (m.family == ThermalFamily::Mgd) {
+    double z = kNaN;
+    if (!r.number(*t, "natoms", m.natoms) || !r.number(*t, "z", z)) return false;
+    const Json* unit = r.member(*t, "volume_unit");
+    if (unit == nullptr) return false;
+    if (unit->is_string() && unit->get<std::string>() == "cm3/mol") {
+      m.volumeUnit = eos::VolumeUnit::Cm3PerMol;
+    } else if (unit->is_null()) {
+      m.volumeUnit = eos::VolumeUnit::CellAngstrom3;
+      m.Z = z;
+    } else {
+      return r.fail("\"volume_unit\" is neither \"cm3/mol\" nor null");
+    }
+  }
+  const Json* params = r.member(j, "parameters");
+  if (params == nullptr) return false;
+  for (int i = 0; i < eos::kThermalParamCount; ++i) {
+    const auto k = static_cast<ThermalParam>(i);
+    ParameterRecord& p = rec.parameters[i];
+    p = ParameterRecord{0.0, kNaN, false, false};
+    m[k] = 0.0;
+    if (!hasParameter(m, k)) continue;
+    const Json* one = r.member(*params, eos::thermalParamName(k));
+    if (one == nullptr || !r.number(*one, "value", p.value) || !r.number(*one, "esd", p.esd) ||
+        !r.boolean(*one, "refined", p.refined) || !r.boolean(*one, "implied", p.implied))
+      return false;
+    m[k] = p.value;
+  }
+  return true;
+}
+
+bool readStatistics(Reader& r, const Json& j, ThermalFitRecord& rec) {
+  std::string weighting, status;
+  if (!r.text(j, "weighting", weighting) || !r.boolean(j, "rescaled", rec.rescaled) ||
+      !r.number(j, "chi2w", rec.chi2w) || !r.integer(j, "dof", rec.dof) || !r.number(j, "aic", rec.aic) ||
+      !r.number(j, "aicc", rec.aicc) || !r.number(j, "bic", rec.bic) ||
+      !r.integer(j, "iterations", rec.iterations) || !r.text(j, "status", status))
+    return false;
+  bool known = false;
+  for (auto w : {eos::ThermalWeighting::Unit, eos::ThermalWeighting::SigmaP, eos::ThermalWeighting::SigmaV,
+                 eos::ThermalWeighting::Both}) {
+    if (weighting == thermalWeightingName(w)) {
+      rec.weighting = w;
+      known = true;
+    }
+  }
+  if (!known) return r.fail("unknown weighting \"" + weighting + "\"");
+  known = false;
+  for (auto s : {eos::MinimiserStatus::Converged, eos::MinimiserStatus::NotDetermined, eos::MinimiserStatus::Diverged,
+                 eos::MinimiserStatus::CycleLimit, eos::MinimiserStatus::WeightFailed,
+                 eos::MinimiserStatus::InvalidStart}) {
+    if (status == eos::statusName(s)) {
+      rec.status = s;
+      known = true;
+    }
+  }
+  if (!known) return r.fail("unknown status \"" + status + "\"");
+  const auto row = j.find("failed_row");
+  if (row != j.end() && !row->is_null() && !r.integer(j, "failed_row", rec.failedRow)) return false;
+  for (const char* key : {"file", "note"}) {
+    const auto it = j.find(key);
+    if (it == j.end() || it->is_null()) continue;
+    if (!it->is_string()) return r.fail("\"" + std::string(key) + "\" is not a text");
+    (key[0] == 'f' ? rec.file : rec.note) = it->get<std::string>();
+  }
+  const auto ignored = j.find("ignored_columns");
+  if (ignored != j.end()) {
+    if (!ignored->is_array()) return r.fail("\"ignored_columns\" is not a list");
+    for (const Json& name : *ignored) {
+      if (!name.is_string()) return r.fail("\"ignored_columns\" holds a name that is not a text");
+      rec.ignoredColumns.push_back(name.get<std::string>());
+    }
+  }
+  return true;
+}
+
+bool readPoint(Reader& r, const Json& j, ThermalPointRecord& p) {
+  return r.integer(j, "row", p.row) && r.number(j, "P", p.P) && r.number(j, "V", p.V) && r.number(j, "T", p.T) &&
+         r.number(j, "sigP", p.sigP) && r.number(j, "sigV", p.sigV) && r.number(j, "sigT", p.sigT) &&
+         r.number(j, "Pcalc", p.Pcalc) && r.number(j, "residual", p.residual) && r.number(j, "weight", p.weight) &&
+         r.number(j, "normalised_residual", p.normalisedResidual) && r.boolean(j, "excluded", p.excluded);
+}
+
+bool readRecord(Reader& r, const Json& j, ThermalFitRecord& rec) {
+  if (!j.is_object()) return r.fail("not a json object of a fit");
+  if (!readModel(r, j, rec) || !readMatrix(r, j, "covariance", rec.covariance) ||
+      !readMatrix(r, j, "correlation", rec.correlation) || !readStatistics(r, j, rec))
+    return false;
+  if (rec.correlation.names != rec.covariance.names)
+    return r.fail("the correlation names other parameters than the covariance");
+  for (const std::string& n : rec.covariance.names) {
+    eos::ThermalParam k;
+    parseThermalParam(n, k);
+    if (!hasParameter(rec.model, k)) return r.fail("the covariance names " + n + ", which the model does not have");
+  }
+  const Json* points = r.member(j, "points");
+  if (points == nullptr) return false;
+  if (!points->is_array()) return r.fail("\"points\" is not a list");
+  rec.points.resize(points->size());
+  for (std::size_t i = 0; i < points->size(); ++i) {
+    if (!readPoint(r, (*points)[i], rec.points[i])) return false;
+  }
+  return true;
+}
+
+bool parseJsonText(std::string_view text, Json& j, std::string& error) {
+  try {
+    j = Json::parse(text);
+  } catch (const nlohmann::json::exception& e) {
+    const std::string what = e.what();
+    const std::size_t cut = what.find("] ");
+    error = "not json: " + (cut == std::string::npos ? what : what.substr(cut + 2));
+    return false;
+  }
+  if (j.is_array()) {
+    if (j.size() != 1) {
+      error = "holds " + std::to_string(j.size()) + " fits; a model file holds one";
+      return false;
+    }
+    j = Json(j[0]);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string thermalFitJson(const ThermalFitRecord& record) {
+  std::string out;
+  writeRecord(out, record, 0);
+  out += '\n';
+  return out;
+}
+
+std::string thermalFitJsonArray(std::span<const ThermalFitRecord> records) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    out += i == 0 ? "\n  " : ",\n  ";
+    writeRecord(out, records[i], 2);
+  }
+  out += records.empty() ? "]\n" : "\n]\n";
+  return out;
+}
+
+bool parseThermalFitJson(std::string_view text, ThermalFitRecord& record, std::string& error) {
+  error.clear();
+  Json j;
+  if (!parseJsonText(text, j, error)) return false;
+  ThermalFitRecord rec;
+  Reader reader{error};
+  if (!readRecord(reader, j, rec)) return false;
+  record = std::move(rec);
+  return true;
+}
+
+bool isThermalFitJson(std::string_view text) {
+  Json j;
+  std::string error;
+  if (!parseJsonText(text, j, error) || !j.is_object()) return false;
+  const auto it = j.find("thermal");
+  return it != j.end() && it->is_object();
+}
+
+bool readAnyFitJsonFile(const std::string& path, FitRecord& isothermal, ThermalFitRecord& thermal, bool& isThermal,
+                        std::string& error) {
+  std::string text;
+  detail::FileProblem problem;
+  if (!detail::readWholeFile(path, text, problem)) {
+    error = path + ": " + problem.why;
+    return false;
+  }
+  isThermal = isThermalFitJson(text);
+  if (isThermal ? parseThermalFitJson(text, thermal, error) : parseFitJson(text, isothermal, error)) return true;
+  error = path + ": " + error;
+  return false;
+}
+
+}  // namespace eosdata
