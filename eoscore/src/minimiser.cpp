@@ -25,14 +25,16 @@ using Vector = Eigen::VectorXd;
 // A step accepted only when its actual decrease is this fraction of the
 // predicted one.
 constexpr double kAcceptRatio = 1e-4;
-constexpr double kStartDamping = 1e-3;
+constexpr double kStartDamping = 1e-8;
 // Damping beyond this gives steps too small to change any parameter.
 constexpr double kMaxDamping = 1e16;
 // Steps tried at the end of a run within which a step the domain refused
 // makes a run out of steps a divergence.
 constexpr int kEdgeWindow = 10;
-// Sums below this fraction of sum w y^2 count as an exact fit.
-constexpr double kExactFit = 1e-28;
+// Sums below this fraction of sum w y^2 (residuals within about 1e-12 of
+// the data) count as an exact fit: rounding alone then sets the decrease
+// and the gradient, and only the shifts are tested.
+constexpr double kExactFit = 1e-24;
 
 // The state at one set of parameters.
 struct Point {
@@ -168,10 +170,9 @@ class Engine {
     if (ldlt.info() != Eigen::Success) return false;
     const Vector step = ldlt.solve(gs);
     step_ = step.cwiseQuotient(d);
-    const double Sref = std::max(S, kExactFit * weightedObservations());
-    const double predicted = gs.dot(step);
-    if (!(predicted <= decrease * Sref)) return false;
-    if (gradient && !(gs.cwiseAbs().maxCoeff() <= options_.gradientTolerance * std::sqrt(Sref))) return false;
+    const bool exact = S <= kExactFit * weightedObservations();
+    if (!exact && !(gs.dot(step) <= decrease * S)) return false;
+    if (!exact && gradient && !(gs.cwiseAbs().maxCoeff() <= options_.gradientTolerance * std::sqrt(S))) return false;
     for (int j = 0; j < k_; ++j) {
       const double shift = std::fabs(step(j) / d(j));
       if (!(shift <= shiftTol * problem_.parameterScale(j, pt.p))) return false;

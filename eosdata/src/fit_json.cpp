@@ -84,8 +84,12 @@ Json headJson(const FitRecord& r) {
   j["dof"] = r.dof;
   j["aic"] = jsonNumber(r.aic);
   j["bic"] = jsonNumber(r.bic);
+  j["aicc"] = jsonNumber(r.aicc);
+  j["wss"] = jsonNumber(r.weightedSum);
+  j["prior_sum"] = jsonNumber(r.priorSum);
   j["cycles"] = r.cycles;
-  j["status"] = statusName(r.status);
+  j["status"] = eosdata::statusName(r.status);
+  j["status_detail"] = r.statusDetail.empty() ? Json(nullptr) : Json(r.statusDetail);
   j["failed_row"] = r.failedRow > 0 ? Json(r.failedRow) : Json(nullptr);
   const char* sigma = failedSigmaName(r.weightFailure);
   j["failed_sigma"] = sigma ? Json(sigma) : Json(nullptr);
@@ -191,6 +195,12 @@ struct JsonReader {
     if (!j->is_string()) return fail("\"" + std::string(key) + "\" is not a text");
     out = j->get<std::string>();
     return true;
+  }
+
+  // A number that results before AICc and the weighted sum lack: NaN then.
+  bool optionalNumber(const Json& object, const char* key, double& out) {
+    out = kNaN;
+    return object.find(key) == object.end() || number(object, key, out);
   }
 
   // A key that may be absent or null: out keeps its value then.
@@ -300,6 +310,9 @@ bool readStatistics(JsonReader& r, const Json& j, FitRecord& rec) {
     return false;
   if (!parseWeightingName(weighting, rec.weighting)) return r.fail("unknown weighting \"" + weighting + "\"");
   if (!parseStatusName(status, rec.status)) return r.fail("unknown status \"" + status + "\"");
+  if (!r.optionalNumber(j, "aicc", rec.aicc) || !r.optionalNumber(j, "wss", rec.weightedSum) ||
+      !r.optionalNumber(j, "prior_sum", rec.priorSum) || !r.optionalText(j, "status_detail", rec.statusDetail))
+    return false;
   const auto row = j.find("failed_row");
   if (row != j.end() && !row->is_null() && !r.integer(j, "failed_row", rec.failedRow)) return false;
   std::string sigma;

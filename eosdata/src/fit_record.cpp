@@ -3,29 +3,21 @@
 
 namespace eosdata {
 
-const char* statusName(eoscore::FitStatus status) {
-  switch (status) {
-    case eoscore::FitStatus::Converged: return "converged";
-    case eoscore::FitStatus::CycleLimit: return "cycle limit";
-    case eoscore::FitStatus::WeightFailed: return "weight failed";
-    case eoscore::FitStatus::ZeroDiagonal:
-    case eoscore::FitStatus::NotPositiveDefinite: return "not positive definite";
-    case eoscore::FitStatus::InvalidData: return "invalid data";
-  }
-  return "?";
-}
+const char* statusName(eos::MinimiserStatus status) { return eos::statusName(status); }
 
-bool parseStatusName(std::string_view name, eoscore::FitStatus& status) {
-  constexpr eoscore::FitStatus all[] = {eoscore::FitStatus::Converged, eoscore::FitStatus::CycleLimit,
-                                        eoscore::FitStatus::WeightFailed,
-                                        eoscore::FitStatus::NotPositiveDefinite, eoscore::FitStatus::InvalidData};
-  for (eoscore::FitStatus s : all) {
-    if (name == statusName(s)) {
+bool parseStatusName(std::string_view name, eos::MinimiserStatus& status) {
+  using S = eos::MinimiserStatus;
+  constexpr S all[] = {S::Converged, S::NotDetermined, S::Diverged, S::CycleLimit, S::WeightFailed, S::InvalidStart};
+  for (S s : all) {
+    if (name == eos::statusName(s)) {
       status = s;
       return true;
     }
   }
-  return false;
+  if (name == "not positive definite") status = S::NotDetermined;
+  else if (name == "invalid data") status = S::InvalidStart;
+  else return false;
+  return true;
 }
 
 const char* weightingName(eoscore::Weighting weighting) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include <algorithm>
+
 #include <eoscore/uncertainty.h>
 
 #include "fit_rows.h"
@@ -22,15 +24,57 @@ double slotOf(const eoscore::EosModel& m, int k) {
 // of the covariance into cell-edge terms.
 double edgeFactor(double ao) { return 1.0 / (3.0 * ao * ao); }
 
-void parametersOf(const FitRequest& q, const eoscore::FitResult& r, FitRecord& rec) {
+int consoleType(eos::EosType t) {
+  switch (t) {
+    case eos::EosType::Murnaghan: return eoscore::kMurnaghan;
+    case eos::EosType::Vinet: return eoscore::kVinet;
+    case eos::EosType::NaturalStrain: return eoscore::kNaturalStrain;
+    default: return eoscore::kBirchMurnaghan;
+  }
+}
+
+eoscore::EosModel modelOf(const eos::Isotherm& m) {
+  return {consoleType(m.type), m.order, m.linear ? 1 : 0, m.p.Vo, m.p.Ko, m.p.Kp, m.p.Kpp};
+}
+
+// The covariance of the refined slots, packed in slot order, and their
+// correlation, from the engine's (whose parameters, for one set, are the
+// refined slots in slot order).
+void matricesOf(const eos::IsothermFitResult& r, eoscore::ParameterCovariance& c, double (&corr)[4][4]) {
+  c = eoscore::ParameterCovariance{};
+  const auto& fit = r.fit;
+  const std::size_t k = r.parameterLabels.size();
+  for (std::size_t a = 0; a < k && a < 4; ++a) {
+    c.slots[a] = static_cast<int>(r.parameterLabels[a].parameter);
+    for (std::size_t b = 0; b < k && b < 4; ++b) {
+      c.matrix[a][b] = a * k + b < fit.covariance.size() ? fit.covariance[a * k + b] : kNaN;
+      corr[a][b] = a * k + b < fit.correlation.size() ? fit.correlation[a * k + b] : kNaN;
+    }
+  }
+  c.count = static_cast<int>(std::min<std::size_t>(k, 4));
+}
+
+eoscore::WeightFailure weightFailureOf(eos::IsothermWeightFailure w) {
+  switch (w) {
+    case eos::IsothermWeightFailure::SigmaOfPressure: return eoscore::WeightFailure::SigmaOfPressure;
+    case eos::IsothermWeightFailure::SigmaOfVolume: return eoscore::WeightFailure::SigmaOfVolume;
+    case eos::IsothermWeightFailure::CombinedSigma: return eoscore::WeightFailure::CombinedSigma;
+    default: return eoscore::WeightFailure::None;
+  }
+}
+
+void parametersOf(const FitRequest& q, const eos::IsothermFitResult& r, FitRecord& rec) {
   const bool linear = rec.model.linear == 1;
   rec.parameterCount = parameterCount(rec.model.type);
+  const eos::Parameters esd = r.esd.empty() ? eos::Parameters{kNaN, kNaN, kNaN, kNaN} : r.esd.front();
   for (int k = 0; k < rec.parameterCount; ++k) {
     ParameterRecord& p = rec.parameters[k];
-    p.refined = r.refine[k] == 1;
+    p.refined = r.refined.test(eos::kAllParams[k]);
     p.implied = parameterImplied(q.eos, k);
     p.value = slotOf(rec.model, k);
-    p.esd = p.refined ? r.esd[k] : p.implied ? eoscore::parameterSigma(rec.model, r.covariance, k) : kNaN;
+    p.esd = p.refined   ? esd[eos::kAllParams[k]]
+            : p.implied ? eoscore::parameterSigma(rec.model, rec.volumeCovariance, k)
+                        : kNaN;
   }
   rec.volumeEsd = rec.parameters[0].esd;
   if (linear) {
@@ -64,8 +108,8 @@ NamedMatrix edgeCovariance(const eoscore::ParameterCovariance& c, double ao) {
   return out;
 }
 
-void pointsOf(const DataTable& t, const FitRows& rows, const eoscore::FitResult& r, FitRecord& rec) {
-  const bool fromEngine = r.Pcalc.size() == rows.P.size() && r.weight.size() == rows.P.size();
+void pointsOf(const DataTable& t, const FitRows& rows, const eos::MinimiserResult& r, FitRecord& rec) {
+  const bool fromEngine = r.model.size() == rows.P.size() && r.weight.size() == rows.P.size();
   rec.points.resize(t.rows());
   std::size_t j = 0;
   for (std::size_t i = 0; i < t.rows(); ++i) {
@@ -77,7 +121,7 @@ void pointsOf(const DataTable& t, const FitRows& rows, const eoscore::FitResult&
     p.sigV = t.hasSigV ? t.sigV[i] : kNaN;
     p.excluded = rows.excluded[i] != 0;
     if (!p.excluded && fromEngine) {
-      p.Pcalc = r.Pcalc[j];
+      p.Pcalc = r.model[j];
       p.residual = r.residual[j];
       p.weight = r.weight[j];
     } else {
@@ -93,28 +137,35 @@ void pointsOf(const DataTable& t, const FitRows& rows, const eoscore::FitResult&
 }  // namespace
 
 FitRecord fitRecord(const DataTable& table, const FitRows& rows, const FitRequest& q, eoscore::Weighting weighting,
-                    const eoscore::FitResult& r) {
+                    const eos::IsothermFitResult& r) {
   FitRecord rec;
-  rec.model = r.model;
-  parametersOf(q, r, rec);
+  rec.model = modelOf(r.model);
   const bool linear = rec.model.linear == 1;
-  rec.volumeCovariance = r.covariance;
-  rec.covariance = linear ? edgeCovariance(r.covariance, rec.parameters[0].value)
-                          : namedMatrix(r.covariance, r.covariance.matrix, false);
-  rec.correlation = namedMatrix(r.covariance, r.correlation, linear);
+  double correlation[4][4] = {};
+  matricesOf(r, rec.volumeCovariance, correlation);
+  parametersOf(q, r, rec);
+  const eoscore::ParameterCovariance& c = rec.volumeCovariance;
+  rec.covariance = linear ? edgeCovariance(c, rec.parameters[0].value) : namedMatrix(c, c.matrix, false);
+  rec.correlation = namedMatrix(c, correlation, linear);
+  const eos::MinimiserResult& f = r.fit;
   rec.weighting = weighting;
-  rec.rescaled = r.rescaled;
-  rec.chi2w = r.chi2w;
-  rec.dof = r.dof;
-  rec.aic = r.aic;
-  rec.bic = r.bic;
-  rec.cycles = r.cycles;
+  rec.rescaled = f.rescaled;
+  rec.chi2w = f.chi2w;
+  rec.dof = f.dof;
+  rec.aic = f.aic;
+  rec.bic = f.bic;
+  rec.aicc = f.aicc;
+  rec.weightedSum = f.weightedSum;
+  rec.priorSum = f.priorSum;
+  rec.cycles = f.iterations;
   rec.status = r.status;
-  rec.weightFailure = r.weightFailure;
+  rec.statusDetail = statusDetail(r, linear);
+  rec.reciprocalCondition = f.reciprocalCondition;
+  rec.weightFailure = weightFailureOf(r.weightFailure);
   rec.failedRow = r.failedPoint >= 0 && static_cast<std::size_t>(r.failedPoint) < rows.index.size()
                       ? rows.index[static_cast<std::size_t>(r.failedPoint)] + 1
                       : 0;
-  pointsOf(table, rows, r, rec);
+  pointsOf(table, rows, f, rec);
   if (q.strainColumns) fillStrainColumns(rec);
   return rec;
 }

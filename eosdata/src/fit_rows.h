@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <eoscore/fit.h>
+#include <eoscore/isotherm_fit.h>
 
 #include "eosdata/fit_table.h"
 
@@ -44,6 +45,10 @@ bool chooseWeighting(const DataTable& table, const FitRows& rows, WeightRequest 
 
 // The record of `result`, a fit of `rows` of `table` with `weighting`.
 FitRecord fitRecord(const DataTable& table, const FitRows& rows, const FitRequest& request,
-                    eoscore::Weighting weighting, const eoscore::FitResult& result);
+                    eoscore::Weighting weighting, const eos::IsothermFitResult& result);
+
+// What a user does about a fit that did not converge, in words; empty for a
+// converged one.
+std::string statusDetail(const eos::IsothermFitResult& result, bool linear);
 
 }  // namespace eosdata::detail

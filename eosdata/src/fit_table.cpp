@@ -6,7 +6,9 @@
 #include <cmath>
 #include <limits>
 
-#include <eoscore/leading_cycles.h>
+#include <optional>
+
+#include <eoscore/isotherm_fit.h>
 #include <eoscore/uncertainty.h>
 
 #include "eosdata/thermal_fit.h"
@@ -63,29 +65,50 @@ bool enoughRows(const FitRows& rows, const int refine[4], RequestError& error) {
   return refuse(error, RequestFault::TooFewPoints, message);
 }
 
+eos::EosType isothermType(int type) {
+  switch (type) {
+    case eoscore::kMurnaghan: return eos::EosType::Murnaghan;
+    case eoscore::kVinet: return eos::EosType::Vinet;
+    case eoscore::kNaturalStrain: return eos::EosType::NaturalStrain;
+    default: return eos::EosType::BirchMurnaghan;
+  }
+}
+
+eos::Weighting isothermWeighting(eoscore::Weighting w) {
+  switch (w) {
+    case eoscore::Weighting::SigmaP: return eos::Weighting::SigmaP;
+    case eoscore::Weighting::SigmaV: return eos::Weighting::SigmaV;
+    case eoscore::Weighting::Both: return eos::Weighting::Both;
+    default: return eos::Weighting::Unit;
+  }
+}
+
 // The estimate from the data, then the values the request gives; implied
 // values applied. Slot 0 values given as cell edges are cubed.
-bool startingModel(const FitRequest& q, bool linear, const FitRows& rows, eoscore::EosModel& m,
-                   RequestError& error) {
-  m = eoscore::EosModel{q.eos.type, q.eos.order, linear ? 1 : 0, kNaN, kNaN, kNaN, 0.0};
+bool startingModel(const FitRequest& q, bool linear, const FitRows& rows, eos::Isotherm& m, RequestError& error) {
+  m = eos::Isotherm{isothermType(q.eos.type), q.eos.order, linear, {kNaN, kNaN, kNaN, 0.0}};
   bool complete = true;
   for (int k = 0; k < parameterCount(q.eos.type); ++k) {
     if (!parameterImplied(q.eos, k) && !q.fixed[k] && !q.started[k]) complete = false;
   }
-  // A request that gives every free parameter needs no estimate (and the
-  // estimate costs more than the fit).
-  if (!complete && !eoscore::estimateStartingModel(q.eos.type, q.eos.order, rows.data(), m))
-    return refuse(error, RequestFault::NoStartingModel,
-                  "the data give no starting model (they need two distinct points): give start values");
-  double* slots[4] = {&m.Vo, &m.Ko, &m.Kp, &m.Kpp};
+  // A request that gives every free parameter needs no estimate.
+  if (!complete) {
+    const eos::PvData data{rows.P, rows.V, {}, {}};
+    const std::optional<eos::Isotherm> estimate =
+        eos::estimateStart(m.type, m.order, linear, std::span<const eos::PvData>(&data, 1));
+    if (!estimate)
+      return refuse(error, RequestFault::NoStartingModel,
+                    "the data give no starting model (they need two distinct points): give start values");
+    m = *estimate;
+  }
   for (int k = 0; k < 4; ++k) {
     if (!q.fixed[k] && !q.started[k]) continue;
     double v = q.fixed[k] ? q.fixValue[k] : q.startValue[k];
     if (k == 0 && q.cellEdgeValues) v = v * (v * v);
-    *slots[k] = v;
+    m.p[eos::kAllParams[k]] = v;
   }
-  m.linear = linear ? 1 : 0;
-  eoscore::applyImpliedValues(m);
+  m.linear = linear;
+  eos::applyImpliedValues(m);
   return true;
 }
 
@@ -100,16 +123,16 @@ bool fitTable(const DataTable& table, const FitRequest& q, FitRecord& record, Re
   const FitRows rows = detail::fitRows(table, q.excluded, linear);
   detail::WeightChoice weights;
   if (!detail::chooseWeighting(table, rows, q.weights, linear, weights, error)) return false;
-  eoscore::FitOptions options;
-  refinedSlots(q, options.refine);
-  options.weighting = weights.weighting;
-  options.maxCycles = q.maxCycles;
-  if (!enoughRows(rows, options.refine, error)) return false;
-  eoscore::EosModel start;
-  if (!startingModel(q, linear, rows, start, error)) return false;
-  // The cycles before the last run in eoscore's faster arithmetic; the
-  // result, its cycle count included, is fitEos's from `start`.
-  const eoscore::FitResult result = eoscore::fitWithLeadingCycles(start, options, rows.data());
+  int refine[4];
+  refinedSlots(q, refine);
+  if (!enoughRows(rows, refine, error)) return false;
+  eos::IsothermFitRequest fit;
+  if (!startingModel(q, linear, rows, fit.start, error)) return false;
+  for (int k = 0; k < 4; ++k) fit.refine.set(eos::kAllParams[k], refine[k] == 1);
+  fit.weighting = isothermWeighting(weights.weighting);
+  fit.maxIterations = q.maxCycles;
+  const eos::PvData data{rows.P, rows.V, rows.sigP, rows.sigV};
+  const eos::IsothermFitResult result = eos::fitIsotherm(std::span<const eos::PvData>(&data, 1), fit);
   record = detail::fitRecord(table, rows, q, weights.weighting, result);
   record.note = weights.note;
   return true;

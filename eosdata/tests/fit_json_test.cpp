@@ -51,7 +51,7 @@ FitRecord awkwardRecord(bool linear) {
   r.aic = -12.345678901234567;
   r.bic = 2.0 / 7.0;
   r.cycles = 15;
-  r.status = eoscore::FitStatus::CycleLimit;
+  r.status = eos::MinimiserStatus::CycleLimit;
   r.ignoredColumns = {"run", "T"};
   r.note = "no sigma of V on row 1: fitted with unit weights";
   r.points.push_back({1, 0.0, 46.5126, kNaN, 0.0061, 1e-7, -1e-7, kNaN, 0.0, 0.0, kNaN, kNaN, true});

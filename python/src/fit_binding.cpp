@@ -238,7 +238,8 @@ std::string fitText(const Fit& fit) {
   if (!r.file.empty()) out += " of " + r.file;
   out += ", " + std::to_string(r.points.size()) + " points, weighting " + eosdata::weightingName(r.weighting) +
          ": " + eosdata::statusName(r.status) + " after " + std::to_string(r.cycles) +
-         (r.cycles == 1 ? " cycle\n" : " cycles\n");
+         (r.cycles == 1 ? " step\n" : " steps\n");
+  if (!r.statusDetail.empty()) out += "  " + r.statusDetail + "\n";
   for (int slot = 0; slot < r.parameterCount; ++slot) {
     const eosdata::ParameterRecord& p = r.parameters[slot];
     std::string name = eosdata::parameterName(slot, r.model.linear);
@@ -249,7 +250,8 @@ std::string fitText(const Fit& fit) {
     out += "\n";
   }
   out += "  chi2w " + significant(r.chi2w, 5) + ", " + std::to_string(r.dof) + " degrees of freedom, AIC " +
-         significant(r.aic, 6) + ", BIC " + significant(r.bic, 6);
+         significant(r.aic, 6) + ", AICc " + (std::isnan(r.aicc) ? std::string("undefined") : significant(r.aicc, 6)) +
+         ", BIC " + significant(r.bic, 6);
   if (!r.note.empty()) out += "\n  " + r.note;
   return out;
 }
@@ -352,10 +354,16 @@ void bindFit(py::module_& module) {
                              "The degrees of freedom: points fitted less refined parameters.")
       .def_property_readonly("aic", [](const Fit& f) { return f.record.aic; }, "AIC = N ln(WSS/N) + 2k.")
       .def_property_readonly("bic", [](const Fit& f) { return f.record.bic; }, "BIC = N ln(WSS/N) + k ln N.")
+      .def_property_readonly("aicc", [](const Fit& f) { return f.record.aicc; },
+                             "AICc = AIC + 2k(k+1)/(N-k-1); NaN where N - k - 1 <= 0.")
+      .def_property_readonly("wss", [](const Fit& f) { return f.record.weightedSum + f.record.priorSum; },
+                             "The weighted sum of squares minimised (priors' terms included).")
+      .def_property_readonly("status_detail", [](const Fit& f) { return f.record.statusDetail; },
+                             "Why a fit did not converge and what to do; empty when it converged.")
       .def_property_readonly("cycles", [](const Fit& f) { return f.record.cycles; }, "The refinement cycles run.")
       .def_property_readonly("status", [](const Fit& f) { return std::string(eosdata::statusName(f.record.status)); },
                              "'converged', 'cycle limit', 'weight failed' or 'not positive definite'.")
-      .def_property_readonly("converged", [](const Fit& f) { return f.record.status == eoscore::FitStatus::Converged; },
+      .def_property_readonly("converged", [](const Fit& f) { return f.record.status == eos::MinimiserStatus::Converged; },
                              "True when the fit converged.")
       .def_property_readonly("rescaled", [](const Fit& f) { return f.record.rescaled; },
                              "True when the ESDs and the covariance were rescaled by chi2w.")

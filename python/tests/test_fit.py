@@ -109,18 +109,28 @@ def test_cell_edges_fitted_by_a_linear_eos(stishovite, unit_fit):
     assert a == pytest.approx(r.params["ao"], rel=1e-15) and sigma_a == pytest.approx(r.esd["ao"], rel=1e-6)
     # A start value of ao makes the fit linear, as in talvor fit.
     started = eoscore.fit(P=stishovite.P, V=edges, weights="unit", start={"ao": 3.6})
-    assert started.model.linear and started.params == pytest.approx(r.params, rel=1e-9)
+    # From another start the minimiser reaches the same minimum, within what
+    # its convergence test leaves (about 1e-8 of each value here).
+    assert started.model.linear and started.params == pytest.approx(r.params, rel=1e-7)
     with pytest.raises(ValueError, match="^linear: the file names volumes"):
         eoscore.fit(stishovite, fix={"ao": 3.6})
 
 
-def test_a_fit_that_does_not_converge_is_returned_with_its_status():
-    # Exact data fitted from the exact model: every residual is exactly 0, so
-    # the shift/ESD ratios never fall below the test.
+def test_exact_data_converge_on_their_model():
+    # Every residual is 0 to rounding: the minimum is the model itself.
     m = eoscore.Model("bm3", Vo=100.0, Ko=160.0, Kp=4.0)
     V = np.linspace(100.0, 85.0, 8)
     r = eoscore.fit(P=m.pressure(V), V=V, weights="unit", start={"Vo": 100.0, "Ko": 160.0, "Kp": 4.0})
-    assert not r.converged and r.status != "converged" and r.cycles >= 1
+    assert r.converged and r.status == "converged" and r.status_detail == ""
+    # (The module's model computes P with the console's arithmetic, 1e-8 from the fit's.)
+    assert [r.params[k] for k in ("Vo", "Ko", "Kp")] == pytest.approx([100.0, 160.0, 4.0], rel=1e-7)
+
+
+def test_a_fit_that_does_not_converge_is_returned_with_its_status():
+    # Two distinct volumes cannot give three parameters.
+    r = eoscore.fit(P=[0.0, 5.0, 5.0, 5.0], V=[46.5, 45.6, 45.6, 45.6], weights="unit", eos="bm3")
+    assert not r.converged and r.status == "not determined"
+    assert "cannot" in r.status_detail
 
 
 def finite_difference_sigma(r, quantity, x, step=1e-6):

@@ -29,7 +29,7 @@ std::string fitSummaryCsv(std::span<const eosdata::FitRecord> records) {
   for (const auto& r : records) allLinear = allLinear && r.model.linear == 1;
   const char* first = allLinear ? "ao" : "Vo";
   std::string out = std::string("file,eos,n,") + first + ",esd_" + first +
-                    ",Ko,esd_Ko,Kp,esd_Kp,Kpp,esd_Kpp,chi2w,status\n";
+                    ",Ko,esd_Ko,Kp,esd_Kp,Kpp,esd_Kpp,chi2w,aic,aicc,bic,status\n";
   for (const auto& r : records) {
     int n = 0;
     for (const auto& p : r.points) n += p.excluded ? 0 : 1;
@@ -43,7 +43,7 @@ std::string fitSummaryCsv(std::span<const eosdata::FitRecord> records) {
       appendNumber(out, volume ? r.model.Vo : r.parameters[k].value);
       appendNumber(out, volume ? r.volumeEsd : r.parameters[k].esd);
     }
-    appendNumber(out, r.chi2w);
+    for (double v : {r.chi2w, r.aic, r.aicc, r.bic}) appendNumber(out, v);
     out += std::string(",") + eosdata::statusName(r.status) + "\n";
   }
   return out;

@@ -43,7 +43,7 @@ bool loadModel(const EvalArguments& args, EvalModel& m, std::ostream& err) {
     err << error << "\n";
     return false;
   }
-  if (record.status != eoscore::FitStatus::Converged)
+  if (record.status != eos::MinimiserStatus::Converged)
     err << args.model << ": note: the fit of this model did not converge (" << eosdata::statusName(record.status)
         << ")\n";
   m.model = record.model;

@@ -41,7 +41,7 @@ int fitFile(const std::string& file, const eosdata::FitRequest& request, std::ve
   record.file = file;
   record.ignoredColumns = table.ignoredColumns;
   if (!record.note.empty()) err << file << ": " << record.note << "\n";
-  const bool converged = record.status == eoscore::FitStatus::Converged;
+  const bool converged = record.status == eos::MinimiserStatus::Converged;
   if (!converged) err << file << ": " << statusSentence(record) << "\n";
   records.push_back(std::move(record));
   return converged ? 0 : kFitFault;

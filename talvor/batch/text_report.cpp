@@ -103,7 +103,8 @@ void appendCorrelation(std::string& out, const eosdata::FitRecord& r) {
 
 void appendStatistics(std::string& out, const eosdata::FitRecord& r) {
   out += "\nchi^2w " + plainValue(r.chi2w) + ", " + std::to_string(r.dof) + " degrees of freedom, AIC " +
-         plainValue(r.aic) + ", BIC " + plainValue(r.bic) + "\n";
+         plainValue(r.aic) + ", AICc " + (std::isnan(r.aicc) ? std::string("undefined (N - k - 1 <= 0)") : plainValue(r.aicc)) +
+         ", BIC " + plainValue(r.bic) + "\n";
   out += statusSentence(r) + "\n";
 }
 
@@ -140,24 +141,23 @@ void appendPoints(std::string& out, const eosdata::FitRecord& r) {
 }  // namespace
 
 std::string statusSentence(const eosdata::FitRecord& r) {
-  const std::string cycles = std::to_string(r.cycles) + (r.cycles == 1 ? " cycle" : " cycles");
+  const std::string steps = std::to_string(r.cycles) + (r.cycles == 1 ? " step" : " steps");
+  const std::string detail = r.statusDetail.empty() ? "" : ": " + r.statusDetail;
+  using S = eos::MinimiserStatus;
   switch (r.status) {
-    case eoscore::FitStatus::Converged: return "converged after " + cycles;
-    case eoscore::FitStatus::CycleLimit: return "did not converge: cycle limit reached after " + cycles;
-    case eoscore::FitStatus::WeightFailed: {
+    case S::Converged: return r.cycles == 0 ? "converged: the starting model is the minimum" : "converged after " + steps;
+    case S::NotDetermined: return "not determined" + detail;
+    case S::Diverged: return "diverged after " + steps + detail;
+    case S::CycleLimit: return "did not converge: cycle limit reached after " + steps + detail;
+    case S::WeightFailed: {
       const char* sigma = r.weightFailure == eoscore::WeightFailure::SigmaOfPressure ? "its sigma of P is"
                           : r.weightFailure == eoscore::WeightFailure::SigmaOfVolume
                               ? "the pressure change within its sigma of V is"
                               : "its combined sigma is";
-      return "failed in cycle " + std::to_string(r.cycles + 1) + ": no weight at row " +
-             std::to_string(r.failedRow) + ", " + sigma + " too small or zero";
+      return "failed after " + steps + ": no weight at row " + std::to_string(r.failedRow) + ", " + sigma +
+             " zero or missing";
     }
-    case eoscore::FitStatus::ZeroDiagonal:
-    case eoscore::FitStatus::NotPositiveDefinite:
-      return "failed in cycle " + std::to_string(r.cycles + 1) +
-             ": the normal matrix is not positive definite (the data cannot tell the refined parameters apart)";
-    case eoscore::FitStatus::InvalidData:
-      return "failed: the data columns differ in length";
+    case S::InvalidStart: return "failed" + detail;
   }
   return "?";
 }

@@ -27,7 +27,8 @@
 // below shiftTolerance times the parameter's own scale (the problem's
 // parameterScale, by default |p(j)|, never only the shift against its ESD).
 // Where rounding keeps every step from lowering S, the looser
-// roundingDecrease / roundingShift bounds decide.
+// roundingDecrease / roundingShift bounds decide. A fit whose S is below
+// 1e-24 sum w y^2 (exact data) is tested on its shifts alone.
 //
 // The covariance is that of the undamped normal matrix at the end, A^-1,
 // times chi2w = S / (N + priors - k) when the weights are unit weights or

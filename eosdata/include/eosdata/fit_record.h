@@ -9,6 +9,7 @@
 
 #include <eoscore/eoscore.h>
 #include <eoscore/fit.h>
+#include <eoscore/minimiser.h>
 
 namespace eosdata {
 
@@ -61,8 +62,17 @@ struct FitRecord {
   double chi2w = 0.0;
   int dof = 0;
   double aic = 0.0, bic = 0.0;
-  int cycles = 0;
-  eoscore::FitStatus status = eoscore::FitStatus::Converged;
+  double aicc = 0.0;  // NaN where undefined (N - k - 1 <= 0, N counting the priors)
+  // The weighted sum of squares of the data, and the sum of the priors' terms.
+  double weightedSum = 0.0, priorSum = 0.0;
+  int cycles = 0;  // steps the minimiser tried
+  eos::MinimiserStatus status = eos::MinimiserStatus::Converged;
+  // For a status other than converged: why, and what to do, in words for the
+  // user (the parameters the data cannot tell apart, ...). Empty otherwise.
+  std::string statusDetail;
+  // Of the normal matrix scaled to unit diagonal, at the end; NaN where the
+  // fit has none.
+  double reciprocalCondition = 0.0;
   eoscore::WeightFailure weightFailure = eoscore::WeightFailure::None;
   int failedRow = 0;  // 1-based data row whose weight failed, else 0
 
@@ -73,10 +83,12 @@ struct FitRecord {
   std::string note;  // why the weighting is not the one asked for, naming the rows; or empty
 };
 
-// "converged", "cycle limit", "weight failed", "not positive definite" (also
-// for a normal matrix with a zero on its diagonal), "invalid data".
-const char* statusName(eoscore::FitStatus status);
-bool parseStatusName(std::string_view name, eoscore::FitStatus& status);
+// "converged", "not determined", "diverged", "cycle limit", "weight failed",
+// "invalid start" (eos::statusName); parseStatusName also reads the names of
+// earlier results ("not positive definite" as not determined, "invalid
+// data" as invalid start).
+const char* statusName(eos::MinimiserStatus status);
+bool parseStatusName(std::string_view name, eos::MinimiserStatus& status);
 
 // "unit", "p", "v", "both"; and back.
 const char* weightingName(eoscore::Weighting weighting);

@@ -40,7 +40,7 @@ struct FitRequest {
   double startValue[4] = {0.0, 0.0, 0.0, 0.0};
   bool cellEdgeValues = false;
   std::vector<int> excluded;  // 0-based rows left out of the fit (any order, repeats allowed)
-  int maxCycles = 15;
+  int maxCycles = 200;  // steps the minimiser may try
   // f, sigf, F and sigF of every point. False leaves them NaN, for a caller
   // that fills them with fillStrainColumns when it needs them (they cost
   // about a sixth of a 100-point fit).
@@ -70,10 +70,9 @@ struct RequestError {
 // not fit the table: `error` says why (TemperaturesVary when the fitted rows
 // have temperatures that are not all equal: a thermal fit's data). Otherwise true, whatever the fit's own
 // status (a fit that did not converge is a result too); record.file and
-// record.ignoredColumns are left to the caller. The cycles before the last
-// run in eoscore's faster arithmetic (eoscore/leading_cycles.h): the record
-// is fitEos's from the start, its cycle count included, to within about
-// 1e-9 of each ESD.
+// record.ignoredColumns are left to the caller. The fit is eos::fitIsotherm
+// (eoscore/isotherm_fit.h), in double precision, from the starting model of
+// the data (eos::estimateStart) completed by the request's values.
 bool fitTable(const DataTable& table, const FitRequest& request, FitRecord& record, RequestError& error);
 
 // Fills f, sigf, F and sigF of every point of a record that fitTable made,
