@@ -277,8 +277,7 @@ namespace {
 // refined (the estimate itself where that fit leaves the domain): weighted
 // fits whose weights follow the model then start near their fixed point.
 std::optional<ThermalModel> unitWeightMinimum(const ThermalModel& m, const ThermalData& d,
-                                              const bool known[kThermalParamCount],
-                                              const bool refine[kThermalParamCount]) {
+                                              const bool refine[kThermalParamCount], int& steps) {
   if (!isUsable(m)) return std::nullopt;
   ThermalFitOptions o;
   bool any = false;
@@ -287,9 +286,9 @@ std::optional<ThermalModel> unitWeightMinimum(const ThermalModel& m, const Therm
     o.refine[i] = refine[i] && belongs(m, k);
     any = any || o.refine[i];
   }
-  (void)known;
   if (!any) return m;
   const ThermalFitResult r = fitThermal(m, d, o);
+  steps += r.iterations;
   const bool better = isUsable(r.model) && r.status != MinimiserStatus::InvalidStart && r.status != MinimiserStatus::Diverged;
   return better ? r.model : m;
 }
@@ -298,7 +297,10 @@ std::optional<ThermalModel> unitWeightMinimum(const ThermalModel& m, const Therm
 
 std::optional<ThermalModel> thermalStartingModel(const ThermalModel& given, const ThermalData& d,
                                                  const bool known[kThermalParamCount],
-                                                 const bool refine[kThermalParamCount]) {
+                                                 const bool refine[kThermalParamCount], int* stepsTaken) {
+  int localSteps = 0;
+  int& steps = stepsTaken ? *stepsTaken : localSteps;
+  steps = 0;
   const std::size_t n = d.size();
   if (n < 2) return std::nullopt;
   auto isKnown = [&](ThermalParam k) { return known[static_cast<int>(k)]; };
@@ -337,7 +339,7 @@ std::optional<ThermalModel> thermalStartingModel(const ThermalModel& given, cons
       if (m.family == ThermalFamily::Expansion && !isKnown(ThermalParam::alpha0)) m.alpha0 = a0;
     }
   }
-  if (m.family == ThermalFamily::Expansion) return unitWeightMinimum(m, d, known, refine);
+  if (m.family == ThermalFamily::Expansion) return unitWeightMinimum(m, d, refine, steps);
 
   // mgd: an expansion fit places Vo, Ko, Kp at Tref; gamma0 then follows
   // from the thermal pressures P - Piso(V) at q = 1 by linear least squares.
@@ -353,6 +355,7 @@ std::optional<ThermalModel> thermalStartingModel(const ThermalModel& given, cons
   o.refine[static_cast<int>(ThermalParam::alpha0)] = spread;
   o.refine[static_cast<int>(ThermalParam::dKdT)] = spread;
   const ThermalFitResult prefit = fitThermal(ex, d, o);
+  steps += prefit.iterations;
   if (isUsable(prefit.model)) {
     for (int i = 0; i < kParamCount; ++i) {
       if (o.refine[i]) m[static_cast<ThermalParam>(i)] = prefit.model[static_cast<ThermalParam>(i)];
@@ -380,7 +383,7 @@ std::optional<ThermalModel> thermalStartingModel(const ThermalModel& given, cons
       m.gamma0 = g;
     }
   }
-  return unitWeightMinimum(m, d, known, refine);
+  return unitWeightMinimum(m, d, refine, steps);
 }
 
 ValueWithSigma pressureWithSigma(const ThermalModel& m, std::span<const ThermalParam> names,

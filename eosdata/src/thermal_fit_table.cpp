@@ -310,12 +310,15 @@ bool fitThermalTable(const DataTable& table, const ThermalFitRequest& q, Thermal
     sigT.push_back(table.sigT[static_cast<std::size_t>(i)]);
   }
   const eos::ThermalData data{rows.P, rows.V, T, rows.sigP, rows.sigV, sigT};
-  const std::optional<eos::ThermalModel> start = eos::thermalStartingModel(given, data, known, options.refine);
+  int startSteps = 0;
+  const std::optional<eos::ThermalModel> start =
+      eos::thermalStartingModel(given, data, known, options.refine, &startSteps);
   if (!start)
     return refuse(error, RequestFault::NoStartingModel,
                   "the data give no starting model (they need four points of distinct pressures): give start values");
   const eos::ThermalFitResult result = eos::fitThermal(*start, data, options);
   fillRecord(table, rows, q, result, record);
+  record.iterations += startSteps;
   record.weighting = options.weighting;
   record.note = choice.note;
   return true;

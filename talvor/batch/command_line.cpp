@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "thermal_arguments.h"
 #include "usage.h"
 #include "value_lists.h"
 
@@ -18,12 +19,14 @@ struct TypedFit {
   std::vector<std::string> files, fixes, starts;
   std::string eos = "bm3", weights = "auto", exclude, format = "text", output, residuals;
   bool linear = false, help = false;
+  TypedThermal thermal;
 };
 
 struct TypedEval {
   std::string model, eos, pressure, volume, format = "csv", output;
   std::vector<std::string> params;
   bool linear = false, help = false;
+  TypedThermal thermal;
 };
 
 bool usageError(CommandLine& cl, std::string_view usage, std::string message) {
@@ -127,7 +130,12 @@ bool finishFit(CommandLine& cl, const TypedFit& t) {
   FitArguments& f = cl.fit;
   if (t.files.empty()) return usageError(cl, kFitUsage, "talvor fit: no FILE given");
   std::string error;
-  if (!readFitOptions(t, f.request, f.format, error)) return usageError(cl, kFitUsage, "talvor fit: " + error);
+  f.thermal = t.thermal.any();
+  const bool read = f.thermal ? readThermalFit(t.thermal, {t.eos, t.weights, t.exclude, t.fixes, t.starts, t.linear},
+                                               f.thermalRequest, error) &&
+                                    readFormat(t.format, f.format, error)
+                              : readFitOptions(t, f.request, f.format, error);
+  if (!read) return usageError(cl, kFitUsage, "talvor fit: " + error);
   f.files = t.files;
   f.output = t.output;
   f.residuals = t.residuals;
@@ -154,6 +162,10 @@ bool finishEvalModel(CommandLine& cl, const TypedEval& t, std::string& error) {
     return false;
   }
   if (!readEos(t.eos, e.eos, error)) return false;
+  if (e.thermal) {
+    if (t.linear) error = "--linear: a thermal model takes volumes, not cell edges";
+    return !t.linear;
+  }
   bool given[4] = {false, false, false, false};
   if (!readParameters("--param", t.params, e.eos, given, e.param, e.cellEdgeValue, error)) return false;
   for (int k = 0; k < eosdata::parameterCount(e.eos.type); ++k) {
@@ -170,7 +182,8 @@ bool finishEvalModel(CommandLine& cl, const TypedEval& t, std::string& error) {
 bool finishEval(CommandLine& cl, const TypedEval& t) {
   EvalArguments& e = cl.eval;
   std::string error;
-  if (!finishEvalModel(cl, t, error) || !readFormat(t.format, e.format, error))
+  if (!readThermalEval(t.thermal, t.model.empty(), t.eos, t.params, e.thermal, e.thermalModel, e.temperatures, error) ||
+      !finishEvalModel(cl, t, error) || !readFormat(t.format, e.format, error))
     return usageError(cl, kEvalUsage, "talvor eval: " + error);
   if (t.pressure.empty() == t.volume.empty())
     return usageError(cl, kEvalUsage, "talvor eval: give one of --pressure LIST and --volume LIST");
@@ -200,6 +213,7 @@ void declareFit(CLI::App* fit, TypedFit& t) {
   fit->add_option("--format", t.format);
   fit->add_option("-o,--output", t.output);
   fit->add_option("--residuals", t.residuals);
+  declareThermalFit(fit, t.thermal);
 }
 
 void declareEval(CLI::App* eval, TypedEval& t) {
@@ -213,6 +227,7 @@ void declareEval(CLI::App* eval, TypedEval& t) {
   eval->add_option("--volume", t.volume);
   eval->add_option("--format", t.format);
   eval->add_option("-o,--output", t.output);
+  declareThermalEval(eval, t.thermal);
 }
 
 // A subcommand's --help, or its options read.

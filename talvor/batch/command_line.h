@@ -6,8 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include <eoscore/thermal.h>
 #include <eosdata/fit_table.h>
 #include <eosdata/names.h>
+#include <eosdata/thermal_fit.h>
 
 namespace talvor::batch {
 
@@ -19,6 +21,8 @@ struct FitArguments {
   OutputFormat format = OutputFormat::Text;
   std::string output;     // -o FILE; empty: standard output
   std::string residuals;  // --residuals FILE, or empty
+  bool thermal = false;   // --thermal: thermalRequest in place of request
+  eosdata::ThermalFitRequest thermalRequest;
 };
 
 struct EvalArguments {
@@ -31,6 +35,9 @@ struct EvalArguments {
   std::vector<double> values;
   OutputFormat format = OutputFormat::Csv;
   std::string output;
+  std::vector<double> temperatures;  // --temperature LIST: a thermal model's (P or V, T) grid
+  bool thermal = false;              // --thermal with --eos and --param: thermalModel
+  eos::ThermalModel thermalModel;
 };
 
 struct CommandLine {

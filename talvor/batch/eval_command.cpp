@@ -14,7 +14,9 @@
 #include <eoscore/uncertainty.h>
 #include <eosdata/fit_json.h>
 
+#include "eval_tables.h"
 #include "output_file.h"
+#include "thermal_eval_command.h"
 
 namespace talvor::batch {
 namespace {
@@ -98,30 +100,6 @@ std::vector<std::string> columnNames(const EvalArguments& args, const EvalModel&
   return names;
 }
 
-std::string csvTable(const std::vector<std::string>& names, const std::vector<Row>& rows) {
-  std::string out;
-  for (std::size_t k = 0; k < names.size(); ++k) out += (k ? "," : "") + names[k];
-  out += "\n";
-  for (const Row& row : rows) {
-    for (std::size_t k = 0; k < names.size(); ++k) out += (k ? "," : "") + eosdata::shortestNumber(row[k]);
-    out += "\n";
-  }
-  return out;
-}
-
-std::string jsonTable(const std::vector<std::string>& names, const std::vector<Row>& rows) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    out += i ? ",\n  {" : "\n  {";
-    for (std::size_t k = 0; k < names.size(); ++k) {
-      const std::string v = eosdata::shortestNumber(rows[i][k]);
-      out += (k ? ", \"" : "\"") + names[k] + "\": " + (v.empty() ? "null" : v == "-0" ? "-0.0" : v);
-    }
-    out += "}";
-  }
-  return out + (rows.empty() ? "]\n" : "\n]\n");
-}
-
 std::string textTable(const std::vector<std::string>& names, const std::vector<Row>& rows, bool atPressure) {
   std::string out;
   char cell[64];
@@ -146,7 +124,32 @@ std::string textTable(const std::vector<std::string>& names, const std::vector<R
 
 }  // namespace
 
+std::string csvTable(const std::vector<std::string>& names, const std::vector<Row>& rows) {
+  std::string out;
+  for (std::size_t k = 0; k < names.size(); ++k) out += (k ? "," : "") + names[k];
+  out += "\n";
+  for (const Row& row : rows) {
+    for (std::size_t k = 0; k < names.size(); ++k) out += (k ? "," : "") + eosdata::shortestNumber(row[k]);
+    out += "\n";
+  }
+  return out;
+}
+
+std::string jsonTable(const std::vector<std::string>& names, const std::vector<Row>& rows) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    out += i ? ",\n  {" : "\n  {";
+    for (std::size_t k = 0; k < names.size(); ++k) {
+      const std::string v = eosdata::shortestNumber(rows[i][k]);
+      out += (k ? ", \"" : "\"") + names[k] + "\": " + (v.empty() ? "null" : v == "-0" ? "-0.0" : v);
+    }
+    out += "}";
+  }
+  return out + (rows.empty() ? "]\n" : "\n]\n");
+}
+
 int runEvalCommand(const EvalArguments& args, std::ostream& out, std::ostream& err) {
+  if (const int status = runThermalEvalCommand(args, out, err); status >= 0) return status;
   EvalModel e;
   if (!loadModel(args, e, err)) return 1;
   std::vector<Row> rows;

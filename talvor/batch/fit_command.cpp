@@ -15,6 +15,7 @@
 #include "csv_tables.h"
 #include "output_file.h"
 #include "text_report.h"
+#include "thermal_fit_command.h"
 
 namespace talvor::batch {
 namespace {
@@ -35,7 +36,10 @@ int fitFile(const std::string& file, const eosdata::FitRequest& request, std::ve
   eosdata::FitRecord record;
   eosdata::RequestError requestError;
   if (!eosdata::fitTable(table, request, record, requestError)) {
-    err << file << ": " << requestError.message << "\n";
+    err << file << ": " << requestError.message;
+    if (requestError.fault == eosdata::RequestFault::TemperaturesVary)
+      err << ": give --thermal expansion|mgd, or select the rows of one temperature (--exclude)";
+    err << "\n";
     return requestError.fault == eosdata::RequestFault::ImpliedParameter ? kUsageFault : kDataFault;
   }
   record.file = file;
@@ -74,6 +78,7 @@ bool written(const std::string& path, const std::string& text, std::ostream& out
 }  // namespace
 
 int runFitCommand(const FitArguments& args, std::ostream& out, std::ostream& err) {
+  if (args.thermal) return runThermalFitCommand(args, out, err);
   std::vector<eosdata::FitRecord> records;
   int status = 0;
   for (const std::string& file : args.files) status = std::max(status, fitFile(file, args.request, records, err));

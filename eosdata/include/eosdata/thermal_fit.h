@@ -67,7 +67,7 @@ struct ThermalFitRecord {
   double chi2w = 0.0;
   int dof = 0;
   double aic = 0.0, aicc = 0.0, bic = 0.0;
-  int iterations = 0;
+  int iterations = 0;  // minimiser steps, those of the starting model's fits included
   eos::MinimiserStatus status = eos::MinimiserStatus::Converged;
   int failedRow = 0;  // 1-based row whose weight failed, else 0
   std::vector<ThermalPointRecord> points;
