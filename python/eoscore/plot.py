@@ -17,7 +17,7 @@ import matplotlib.pyplot as plt
 import numpy as np
 from mpl_toolkits.axes_grid1 import make_axes_locatable
 
-__all__ = ["fit", "ff", "ellipse", "summary"]
+__all__ = ["fit", "ff", "ellipse", "summary", "isotherms"]
 
 _STRAIN_LABELS = {
     "birch-murnaghan": ("Eulerian strain f", "normalised pressure F"),
@@ -25,7 +25,36 @@ _STRAIN_LABELS = {
     "vinet": ("f = (V/Vo)$^{1/3}$", "ln F"),
 }
 
-_SYMBOLS = {"Vo": "$V_0$", "ao": "$a_0$", "Ko": "$K_0$", "Kp": "$K'_0$", "Kpp": "$K''_0$"}
+_SYMBOLS = {"Vo": "$V_0$", "ao": "$a_0$", "Ko": "$K_0$", "Kp": "$K'_0$", "Kpp": "$K''_0$",
+            "alpha0": r"$\alpha_0$", "alpha1": r"$\alpha_1$", "alpha2": r"$\alpha_2$", "dKdT": r"$\partial K/\partial T$",
+            "theta0": r"$\theta_0$", "gamma0": r"$\gamma_0$", "q": "$q$"}
+
+
+def _is_thermal(r):
+    return hasattr(r, "thermal") and hasattr(r, "tref")
+
+
+def _ellipse_of(r, x, y, level, n):
+    """The closed polyline of the joint confidence region of x and y at
+    `level`: the thermal results' covariance, as the isothermal ellipse."""
+    if not _is_thermal(r):
+        return r.ellipse(x, y, level=level, n=n)
+    names = list(r.names)
+    for name in (x, y):
+        if name not in names:
+            raise ValueError(f"'{name}' is not a refined parameter ({', '.join(names)})")
+    if x == y:
+        raise ValueError("x, y: two different parameters are needed")
+    if not 0.0 < level < 1.0:
+        raise ValueError("level must lie between 0 and 1")
+    i, j = names.index(x), names.index(y)
+    c = np.asarray(r.covariance)[np.ix_([i, j], [i, j])]
+    radius = np.sqrt(-2.0 * np.log1p(-level))  # chi^2 with two degrees of freedom
+    t = np.linspace(0.0, 2.0 * np.pi, n)
+    circle = np.vstack((np.cos(t), np.sin(t)))
+    ex, ey = np.linalg.cholesky(c) @ circle * radius
+    ex[-1], ey[-1] = ex[0], ey[0]
+    return r.params[x] + ex, r.params[y] + ey
 
 
 def _unit(units, which):
@@ -195,7 +224,7 @@ def ellipse(r, x="Ko", y="Kp", levels=(0.683, 0.954), ax=None, units=None, n=200
     """
     ax = _new_axes(ax)
     for i, level in enumerate(levels):
-        ex, ey = r.ellipse(x, y, level=level, n=n)
+        ex, ey = _ellipse_of(r, x, y, level, n)
         ax.plot(ex, ey, color="C0", lw=1.5 if i == 0 else 1.0, ls="-" if i == 0 else "--",
                 label=f"{100 * level:.1f} %")
     ax.plot([r.params[x]], [r.params[y]], "+", color="k", ms=8, label="fit")
@@ -210,8 +239,14 @@ def summary(r, figure=None, units=None):
     F-f (not for Murnaghan fits) and the Ko-Kp ellipses (when both are
     refined; else the first two refined parameters) on the right.
 
+    A thermal fit shows isotherms (P-V at each temperature with residuals)
+    on the left and the Ko-dKdT (expansion) or gamma0-q (mgd) ellipses on
+    the right, or those of the first two refined parameters.
+
     Returns the figure (a new one when None is given).
     """
+    if _is_thermal(r):
+        return _thermal_summary(r, figure, units)
     if figure is None:
         figure = plt.figure(figsize=(11.0, 6.0), layout="constrained")
     grid = figure.add_gridspec(2, 2, width_ratios=(1.4, 1.0))
@@ -224,4 +259,96 @@ def summary(r, figure=None, units=None):
     if len(pair) == 2:
         ellipse(r, *pair, ax=figure.add_subplot(grid[1, 1]), units=units)
     figure.suptitle(f"{r.model.eos} fit, {len(r.points['P'])} points: {r.status}")
+    return figure
+
+
+def _isotherm_temperatures(T):
+    """The temperatures of the isotherms: those of the data, rounded to the
+    nearest 10 K when they scatter (more distinct values than a tenth of the
+    points, or values that are not whole multiples of 10)."""
+    T = np.asarray(T, dtype=float)
+    distinct = np.unique(T)
+    if len(distinct) <= max(1, len(T) // 3) and np.all(np.mod(distinct, 10.0) == 0.0):
+        return distinct
+    return np.unique(np.round(T / 10.0) * 10.0)
+
+
+def isotherms(r, ax=None, residuals=True, units=None, cmap="coolwarm"):
+    """P-V-T data coloured by temperature, the fitted isotherm at each
+    temperature of the data (rounded to the nearest 10 K when they scatter),
+    and the residuals against P coloured the same way, with a colour bar in K.
+
+    r          a thermal fit result (eoscore.fit(..., thermal=...), load_fit)
+    ax         the axes to draw on (the residual panel is split off below it)
+    residuals  True for the panel of residuals, False for none
+    units      (pressure unit, volume unit) for the labels
+
+    Returns (main axes, residual axes or None).
+    """
+    if not _is_thermal(r):
+        raise ValueError("isotherms: a thermal fit is needed (eoscore.fit(..., thermal=...))")
+    rax = None
+    if ax is None and residuals:
+        _, (ax, rax) = plt.subplots(2, 1, sharex=True, height_ratios=(2.6, 1), layout="constrained")
+    elif ax is None:
+        _, ax = plt.subplots(layout="constrained")
+    elif residuals:
+        rax = make_axes_locatable(ax).append_axes("bottom", size="35%", pad=0.1, sharex=ax)
+    _draw_isotherms(ax, rax, r, units, cmap)
+    return ax, rax
+
+
+def _draw_isotherms(ax, rax, r, units, cmap):
+    import matplotlib as mpl
+
+    points = r.points
+    P, V, T = points["P"], points["V"], points["T"]
+    excluded = np.asarray(points["excluded"], dtype=bool)
+    temperatures = _isotherm_temperatures(T)
+    low, high = float(min(np.min(T), temperatures[0])), float(max(np.max(T), temperatures[-1]))
+    norm = mpl.colors.Normalize(vmin=low, vmax=high if high > low else low + 1.0)
+    colours = plt.get_cmap(cmap)
+    curve_P = _pressure_span(P)
+    for t in temperatures:
+        ax.plot(curve_P, r.volume(curve_P, t), color=colours(norm(t)), lw=1.0, zorder=2)
+    kept = ~excluded
+    ax.scatter(P[kept], V[kept], c=T[kept], cmap=colours, norm=norm, s=22, edgecolors="k", linewidths=0.4,
+               zorder=3)
+    if excluded.any():
+        ax.scatter(P[excluded], V[excluded], facecolors="none", edgecolors=colours(norm(T[excluded])), s=22,
+                   zorder=3, label="excluded")
+        ax.legend(frameon=False)
+    bar = ax.figure.colorbar(mpl.cm.ScalarMappable(norm=norm, cmap=colours), ax=[ax] if rax is None else [ax, rax])
+    bar.set_label("T (K)")
+    ax.set_ylabel(_label("V", _unit(units, "V")))
+    ax.set_title(f"{r.model.eos} {r.thermal} fit, Tref {r.tref:g} K: isotherms at the data's temperatures",
+                 fontsize="medium")
+    if rax is None:
+        ax.set_xlabel(_label("P", _unit(units, "P")))
+        return
+    ax.tick_params(labelbottom=False)
+    if r.weighting == "unit":
+        values, label = points["residual"], _label("P − Pcalc", _unit(units, "P"))
+    else:
+        with np.errstate(invalid="ignore"):
+            values = points["normalised_residual"]
+        label = "(P − Pcalc)/σ"
+    rax.axhline(0.0, color="0.5", lw=1)
+    rax.scatter(P[kept], values[kept], c=T[kept], cmap=colours, norm=norm, s=18, edgecolors="k", linewidths=0.4)
+    rax.set_ylabel(label)
+    rax.set_xlabel(_label("P", _unit(units, "P")))
+
+
+def _thermal_summary(r, figure, units):
+    if figure is None:
+        figure = plt.figure(figsize=(11.0, 6.0), layout="constrained")
+    grid = figure.add_gridspec(1, 2, width_ratios=(1.5, 1.0))
+    left = grid[0, 0].subgridspec(2, 1, height_ratios=(2.6, 1), hspace=0.0)
+    ax = figure.add_subplot(left[0])
+    _draw_isotherms(ax, figure.add_subplot(left[1], sharex=ax), r, units, "coolwarm")
+    wanted = ("Ko", "dKdT") if r.thermal == "expansion" else ("gamma0", "q")
+    pair = wanted if set(wanted) <= set(r.names) else tuple(r.names[:2])
+    if len(pair) == 2:
+        ellipse(r, *pair, ax=figure.add_subplot(grid[0, 1]), units=units)
+    figure.suptitle(f"{r.model.eos} {r.thermal} fit, {len(r.points['P'])} points: {r.status}")
     return figure

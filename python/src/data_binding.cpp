@@ -76,7 +76,8 @@ std::string dataRepr(const Data& d) {
 
 }  // namespace
 
-Data dataFromArrays(py::handle P, py::handle V, py::handle sigmaP, py::handle sigmaV) {
+Data dataFromArrays(py::handle P, py::handle V, py::handle sigmaP, py::handle sigmaV, py::handle T,
+                    py::handle sigmaT) {
   Data data;
   eosdata::DataTable& t = data.table;
   t.P = oneDimensional(P, "P");
@@ -89,6 +90,17 @@ Data dataFromArrays(py::handle P, py::handle V, py::handle sigmaP, py::handle si
   requireFinite(t.V, "V");
   t.sigP = sigmaColumn(sigmaP, "sigma_P", t.P.size(), t.hasSigP);
   t.sigV = sigmaColumn(sigmaV, "sigma_V", t.P.size(), t.hasSigV);
+  if (!T.is_none()) {
+    bool present = false;
+    t.T = sigmaColumn(T, "T", t.P.size(), present);
+    for (double x : t.T) {
+      if (!(x > 0.0) || !std::isfinite(x)) throw py::value_error("T: temperatures must be above 0 K");
+    }
+    t.hasT = true;
+    t.sigT = sigmaColumn(sigmaT, "sigma_T", t.P.size(), t.hasSigT);
+  } else if (!sigmaT.is_none()) {
+    throw py::type_error("sigma_T needs T");
+  }
   t.line.resize(t.P.size());
   for (std::size_t i = 0; i < t.line.size(); ++i) t.line[i] = static_cast<int>(i) + 1;
   return data;
@@ -109,6 +121,10 @@ Pass it to eoscore.fit.
                              "The sigmas of P, 0 where not given.")
       .def_property_readonly("sigma_V", [](const Data& d) { return toArray(d.table.sigV); },
                              "The sigmas of V (of the cell edge), 0 where not given.")
+      .def_property_readonly("T", [](const Data& d) { return d.table.hasT ? py::object(toArray(d.table.T)) : py::object(py::none()); },
+                             "The temperatures (K), or None without a T column.")
+      .def_property_readonly("sigma_T", [](const Data& d) { return d.table.hasT ? py::object(toArray(d.table.sigT)) : py::object(py::none()); },
+                             "The sigmas of T, 0 where not given; None without a T column.")
       .def_property_readonly("lines", [](const Data& d) { return py::array_t<int>(d.table.line.size(), d.table.line.data()); },
                              "The file line (1-based) of each row.")
       .def_property_readonly("has_sigma_P", [](const Data& d) { return d.table.hasSigP; },
