@@ -213,6 +213,11 @@ double pressure(const ThermalModel& m, double V, double T) {
   return pressure(m.iso, V) + thermalPart(m, V, T).h;
 }
 
+double thermalPressure(const ThermalModel& m, double V, double T) {
+  if (!inDomain(m, V, T) || m.family != ThermalFamily::Mgd) return kNaN;
+  return thermalPart(m, V, T).h;
+}
+
 double bulkModulus(const ThermalModel& m, double V, double T) {
   if (!inDomain(m, V, T)) return kNaN;
   if (m.family == ThermalFamily::Expansion) return bulkModulus(isothermAt(m, T), V);

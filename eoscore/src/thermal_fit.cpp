@@ -14,6 +14,8 @@ namespace eos {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// Rows within this of Tref (K) give the isotherm at Tref as it is.
+constexpr double kNearTref = 100.0;
 
 // The scale below which a parameter counts as 0 when its shifts are judged:
 // alpha1 and alpha2 are often held at 0, q and gamma0 may cross it.
@@ -295,9 +297,40 @@ std::optional<ThermalModel> unitWeightMinimum(const ThermalModel& m, const Therm
 
 }  // namespace
 
+namespace {
+
+// For mgd, when the isothermal estimate is not that of Tref: an expansion fit
+// of the data places Vo, Ko, Kp (those to be refined) at Tref.
+void carryToTref(ThermalModel& m, const ThermalData& d, const bool known[kThermalParamCount],
+                 const bool refine[kThermalParamCount], bool spread, int& steps) {
+  auto isKnown = [&](ThermalParam k) { return known[static_cast<int>(k)]; };
+  ThermalModel ex = m;
+  ex.family = ThermalFamily::Expansion;
+  ex.alpha0 = std::isfinite(ex.alpha0) && ex.alpha0 != 0.0 ? ex.alpha0 : 2e-5;
+  ex.alpha1 = ex.alpha2 = ex.dKdT = 0.0;
+  ThermalFitOptions o;
+  for (int i = 0; i < kParamCount; ++i) {
+    const auto k = static_cast<ThermalParam>(i);
+    o.refine[i] = refine[i] && !isKnown(k) && !impliedSlot(ex, k);
+  }
+  o.refine[static_cast<int>(ThermalParam::alpha0)] = spread;
+  o.refine[static_cast<int>(ThermalParam::dKdT)] = spread;
+  const ThermalFitResult prefit = fitThermal(ex, d, o);
+  steps += prefit.iterations;
+  if (isUsable(prefit.model)) {
+    for (int i = 0; i < kParamCount; ++i) {
+      if (o.refine[i]) m[static_cast<ThermalParam>(i)] = prefit.model[static_cast<ThermalParam>(i)];
+    }
+  }
+  applyImpliedValues(m.iso);
+}
+
+}  // namespace
+
 std::optional<ThermalModel> thermalStartingModel(const ThermalModel& given, const ThermalData& d,
                                                  const bool known[kThermalParamCount],
-                                                 const bool refine[kThermalParamCount], int* stepsTaken) {
+                                                 const bool refine[kThermalParamCount], int* stepsTaken,
+                                                 bool toUnitMinimum) {
   int localSteps = 0;
   int& steps = stepsTaken ? *stepsTaken : localSteps;
   steps = 0;
@@ -333,47 +366,38 @@ std::optional<ThermalModel> thermalStartingModel(const ThermalModel& given, cons
   if (spread && y.allFinite()) {
     if (const auto c = linearFit(X, y)) {
       Eigen::Index j = 0;
-      if (!fixVo) m.iso.p.Vo = std::exp((*c)(j++));
+      // mgd keeps the cold isotherm of rows near Tref as it is.
+      const bool coldNearTref = m.family == ThermalFamily::Mgd && std::fabs(Tgroup - m.Tref) <= kNearTref;
+      if (!fixVo) {
+        const double Vo = std::exp((*c)(j++));
+        if (!coldNearTref) m.iso.p.Vo = Vo;
+      }
       const double a0 = (*c)(j++);
       if (curved) m.alpha1 = (*c)(j);
       if (m.family == ThermalFamily::Expansion && !isKnown(ThermalParam::alpha0)) m.alpha0 = a0;
     }
   }
-  if (m.family == ThermalFamily::Expansion) return unitWeightMinimum(m, d, refine, steps);
+  if (m.family == ThermalFamily::Expansion)
+    return toUnitMinimum ? unitWeightMinimum(m, d, refine, steps)
+                         : isUsable(m) ? std::optional<ThermalModel>(m) : std::nullopt;
 
-  // mgd: an expansion fit places Vo, Ko, Kp at Tref; gamma0 then follows
-  // from the thermal pressures P - Piso(V) at q = 1 by linear least squares.
-  ThermalModel ex = m;
-  ex.family = ThermalFamily::Expansion;
-  ex.alpha0 = std::isfinite(ex.alpha0) && ex.alpha0 != 0.0 ? ex.alpha0 : 2e-5;
-  ex.alpha1 = ex.alpha2 = ex.dKdT = 0.0;
-  ThermalFitOptions o;
-  for (int i = 0; i < kParamCount; ++i) {
-    const auto k = static_cast<ThermalParam>(i);
-    o.refine[i] = refine[i] && !isKnown(k) && !impliedSlot(ex, k);
-  }
-  o.refine[static_cast<int>(ThermalParam::alpha0)] = spread;
-  o.refine[static_cast<int>(ThermalParam::dKdT)] = spread;
-  const ThermalFitResult prefit = fitThermal(ex, d, o);
-  steps += prefit.iterations;
-  if (isUsable(prefit.model)) {
-    for (int i = 0; i < kParamCount; ++i) {
-      if (o.refine[i]) m[static_cast<ThermalParam>(i)] = prefit.model[static_cast<ThermalParam>(i)];
-    }
-  }
-  applyImpliedValues(m.iso);
+  // mgd: gamma0 follows from the thermal pressures P - Piso(V) at q = 1 by
+  // linear least squares; where the isothermal estimate is not that of Tref
+  // (no rows within 100 K of it), an expansion fit first places Vo, Ko, Kp
+  // at Tref.
+  if (std::fabs(Tgroup - m.Tref) > kNearTref) carryToTref(m, d, known, refine, spread, steps);
   if (!isKnown(ThermalParam::q)) m.q = 1.0;
   if (!isKnown(ThermalParam::gamma0)) {
     m.gamma0 = 1.5;
-    for (int pass = 0; pass < 3; ++pass) {
-      // Pth is gamma0 times the unit-gamma0 term, but for gamma0 in theta.
-      ThermalModel unit = m;
+    std::vector<double> observed(n);
+    for (std::size_t i = 0; i < n; ++i) observed[i] = d.P[i] - pressure(m.iso, d.V[i]);
+    for (int pass = 0; pass < 2; ++pass) {
+      // Pth is gamma0 times the unit-gamma0 term, but for gamma0 in theta:
+      // a second pass with theta at the first pass's gamma0.
       double sxy = 0.0, sxx = 0.0;
       for (std::size_t i = 0; i < n; ++i) {
-        unit.gamma0 = m.gamma0;
-        const double full = pressure(unit, d.V[i], d.T[i]) - pressure(m.iso, d.V[i]);
-        const double x = full / m.gamma0;
-        const double obs = d.P[i] - pressure(m.iso, d.V[i]);
+        const double x = thermalPressure(m, d.V[i], d.T[i]) / m.gamma0;
+        const double obs = observed[i];
         if (!std::isfinite(x) || !std::isfinite(obs)) continue;
         sxy += x * obs;
         sxx += x * x;
@@ -383,6 +407,7 @@ std::optional<ThermalModel> thermalStartingModel(const ThermalModel& given, cons
       m.gamma0 = g;
     }
   }
+  if (!toUnitMinimum) return isUsable(m) ? std::optional<ThermalModel>(m) : std::nullopt;
   return unitWeightMinimum(m, d, refine, steps);
 }
 

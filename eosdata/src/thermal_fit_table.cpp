@@ -312,7 +312,8 @@ bool fitThermalTable(const DataTable& table, const ThermalFitRequest& q, Thermal
   const eos::ThermalData data{rows.P, rows.V, T, rows.sigP, rows.sigV, sigT};
   int startSteps = 0;
   const std::optional<eos::ThermalModel> start =
-      eos::thermalStartingModel(given, data, known, options.refine, &startSteps);
+      eos::thermalStartingModel(given, data, known, options.refine, &startSteps,
+                                options.weighting != eos::ThermalWeighting::Unit);
   if (!start)
     return refuse(error, RequestFault::NoStartingModel,
                   "the data give no starting model (they need four points of distinct pressures): give start values");

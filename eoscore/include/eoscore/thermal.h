@@ -99,6 +99,10 @@ double molarVolume(const ThermalModel& m, double V);
 // twice the cost of the isothermal pressure (mgd: two Debye integrals more).
 double pressure(const ThermalModel& m, double V, double T);
 
+// mgd: the thermal pressure Pth(V, T) - Pth(V, Tref) that P adds to the
+// cold isotherm, in GPa; NaN for expansion and outside the domain.
+double thermalPressure(const ThermalModel& m, double V, double T);
+
 // K = -V dP/dV at (V, T), closed form.
 double bulkModulus(const ThermalModel& m, double V, double T);
 

@@ -85,13 +85,15 @@ ThermalFitResult fitThermal(const ThermalModel& start, const ThermalData& data, 
 // when `refine` marks it) from the zero-pressure volumes against T, dKdT 0;
 // for mgd gamma0 from the thermal pressures at q = 1, after an expansion fit
 // of the data has placed the isothermal part. nullopt when the data give no
-// estimate (fewer than two distinct volumes, no positive Ko). The estimate
-// is then carried to the unit-weight minimum of the parameters `refine`
-// marks (so that weights that follow the model start near their fixed
-// point); `steps`, when given, receives the minimiser steps this took.
+// estimate (fewer than two distinct volumes, no positive Ko). With
+// `toUnitMinimum` the estimate is then carried to the unit-weight minimum of
+// the parameters `refine` marks, so that weights that follow the model start
+// near their fixed point (a unit-weight fit needs no such step); `steps`,
+// when given, receives the minimiser steps this took.
 std::optional<ThermalModel> thermalStartingModel(const ThermalModel& given, const ThermalData& data,
                                                  const bool known[kThermalParamCount],
-                                                 const bool refine[kThermalParamCount], int* steps = nullptr);
+                                                 const bool refine[kThermalParamCount], int* steps = nullptr,
+                                                 bool toUnitMinimum = true);
 
 // Uncertainties propagated from a fit's covariance (linear propagation, the
 // gradient of each quantity in the refined parameters): the sigma of P at
