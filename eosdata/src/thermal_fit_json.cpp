@@ -4,6 +4,7 @@
 
 #include "eosdata/fit_json.h"
 #include "eosdata/thermal_fit.h"
+#include "json_reader.h"
 #include "json_text.h"
 #include "whole_file.h"
 
@@ -105,76 +106,16 @@ void writeRecord(std::string& out, const ThermalFitRecord& r, int indent) {
   out += "\n" + pad + "}";
 }
 
-// Reading: the first fault wins.
-struct Reader {
-  std::string& error;
-  bool fail(const std::string& what) {
-    if (error.empty()) error = what;
-    return false;
-  }
-  const Json* member(const Json& o, const char* key) {
-    if (!o.is_object()) return fail("expected an object holding \"" + std::string(key) + "\""), nullptr;
-    const auto it = o.find(key);
-    if (it == o.end()) return fail("no \"" + std::string(key) + "\""), nullptr;
-    return &*it;
-  }
-  bool number(const Json& o, const char* key, double& out) {
-    const Json* j = member(o, key);
-    if (j == nullptr) return false;
-    if (j->is_null()) out = kNaN;
-    else if (j->is_number()) out = j->get<double>();
-    else return fail("\"" + std::string(key) + "\" is not a number");
-    return true;
-  }
-  bool integer(const Json& o, const char* key, int& out) {
-    const Json* j = member(o, key);
-    if (j == nullptr) return false;
-    if (!j->is_number_integer() || j->get<long long>() < std::numeric_limits<int>::min() ||
-        j->get<long long>() > std::numeric_limits<int>::max())
-      return fail("\"" + std::string(key) + "\" is not a whole number");
-    out = static_cast<int>(j->get<long long>());
-    return true;
-  }
-  bool boolean(const Json& o, const char* key, bool& out) {
-    const Json* j = member(o, key);
-    if (j == nullptr) return false;
-    if (!j->is_boolean()) return fail("\"" + std::string(key) + "\" is not true or false");
-    out = j->get<bool>();
-    return true;
-  }
-  bool text(const Json& o, const char* key, std::string& out) {
-    const Json* j = member(o, key);
-    if (j == nullptr) return false;
-    if (!j->is_string()) return fail("\"" + std::string(key) + "\" is not a text");
-    out = j->get<std::string>();
-    return true;
-  }
-};
+using Reader = detail::JsonReader;
 
-bool readMatrix(Reader& r, const Json& o, const char* key, NamedMatrix& m) {
-  const Json* j = r.member(o, key);
-  const Json* names = j ? r.member(*j, "names") : nullptr;
-  const Json* matrix = j ? r.member(*j, "matrix") : nullptr;
-  if (names == nullptr || matrix == nullptr) return false;
-  if (!names->is_array() || !matrix->is_array() || matrix->size() != names->size())
-    return r.fail("\"" + std::string(key) + "\" is not a square matrix with its names");
-  m = NamedMatrix{};
-  for (const Json& n : *names) {
+// The covariance or correlation, over parameters of thermal models named once each.
+bool readThermalMatrix(Reader& r, const Json& o, const char* key, NamedMatrix& m) {
+  if (!detail::readMatrix(r, o, key, m)) return false;
+  for (std::size_t i = 0; i < m.names.size(); ++i) {
     eos::ThermalParam k;
-    if (!n.is_string() || !parseThermalParam(n.get<std::string>(), k))
-      return r.fail("\"" + std::string(key) + "\" names an unknown parameter");
-    for (const std::string& seen : m.names)
-      if (seen == n.get<std::string>()) return r.fail("\"" + std::string(key) + "\" names a parameter twice");
-    m.names.push_back(n.get<std::string>());
-  }
-  for (const Json& row : *matrix) {
-    if (!row.is_array() || row.size() != names->size()) return r.fail("\"" + std::string(key) + "\" is not square");
-    std::vector<double> values;
-    for (const Json& v : row) {
-      if (!v.is_number() && !v.is_null()) return r.fail("\"" + std::string(key) + "\" holds a value that is not a number");
-      values.push_back(v.is_null() ? kNaN : v.get<double>());
-    }
-    m.values.push_back(std::move(values));
+    if (!parseThermalParam(m.names[i], k)) return r.fail("\"" + std::string(key) + "\" names an unknown parameter");
+    for (std::size_t j = 0; j < i; ++j)
+      if (m.names[j] == m.names[i]) return r.fail("\"" + std::string(key) + "\" names a parameter twice");
   }
   return true;
 }
@@ -279,8 +220,8 @@ bool readPoint(Reader& r, const Json& j, ThermalPointRecord& p) {
 
 bool readRecord(Reader& r, const Json& j, ThermalFitRecord& rec) {
   if (!j.is_object()) return r.fail("not a json object of a fit");
-  if (!readModel(r, j, rec) || !readMatrix(r, j, "covariance", rec.covariance) ||
-      !readMatrix(r, j, "correlation", rec.correlation) || !readStatistics(r, j, rec))
+  if (!readModel(r, j, rec) || !readThermalMatrix(r, j, "covariance", rec.covariance) ||
+      !readThermalMatrix(r, j, "correlation", rec.correlation) || !readStatistics(r, j, rec))
     return false;
   if (rec.correlation.names != rec.covariance.names)
     return r.fail("the correlation names other parameters than the covariance");

@@ -100,27 +100,6 @@ std::vector<std::string> columnNames(const EvalArguments& args, const EvalModel&
   return names;
 }
 
-std::string textTable(const std::vector<std::string>& names, const std::vector<Row>& rows, bool atPressure) {
-  std::string out;
-  char cell[64];
-  for (const std::string& name : names) {
-    std::snprintf(cell, sizeof cell, "%14s", name.c_str());
-    out += cell;
-  }
-  out += "\n";
-  for (const Row& row : rows) {
-    const bool noVolume = atPressure && std::isnan(row[1]);
-    for (std::size_t k = 0; k < names.size(); ++k) {
-      if (noVolume && k == 1) std::snprintf(cell, sizeof cell, "%14s", "no volume");
-      else if (std::isnan(row[k])) std::snprintf(cell, sizeof cell, "%14s", "");
-      else std::snprintf(cell, sizeof cell, "%14.8g", row[k]);
-      out += cell;
-    }
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-    out += "\n";
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -148,6 +127,29 @@ std::string jsonTable(const std::vector<std::string>& names, const std::vector<R
   return out + (rows.empty() ? "]\n" : "\n]\n");
 }
 
+std::string textTable(const std::vector<std::string>& names, const std::vector<std::vector<double>>& rows,
+                      std::size_t volumeColumn) {
+  std::string out;
+  char cell[64];
+  for (const std::string& name : names) {
+    std::snprintf(cell, sizeof cell, "%14s", name.c_str());
+    out += cell;
+  }
+  out += "\n";
+  for (const std::vector<double>& row : rows) {
+    const bool noVolume = volumeColumn < row.size() && std::isnan(row[volumeColumn]);
+    for (std::size_t k = 0; k < names.size(); ++k) {
+      if (noVolume && k == volumeColumn) std::snprintf(cell, sizeof cell, "%14s", "no volume");
+      else if (std::isnan(row[k])) std::snprintf(cell, sizeof cell, "%14s", "");
+      else std::snprintf(cell, sizeof cell, "%14.8g", row[k]);
+      out += cell;
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    out += "\n";
+  }
+  return out;
+}
+
 int runEvalCommand(const EvalArguments& args, std::ostream& out, std::ostream& err) {
   if (const int status = runThermalEvalCommand(args, out, err); status >= 0) return status;
   EvalModel e;
@@ -157,7 +159,7 @@ int runEvalCommand(const EvalArguments& args, std::ostream& out, std::ostream& e
   for (double v : args.values) rows.push_back(args.atPressure ? atPressure(e, v) : atVolume(e, v));
   const std::vector<std::string> names = columnNames(args, e);
   const std::string text = args.format == OutputFormat::Json  ? jsonTable(names, rows)
-                           : args.format == OutputFormat::Text ? textTable(names, rows, args.atPressure)
+                           : args.format == OutputFormat::Text ? textTable(names, rows, args.atPressure ? 1 : kNoVolumeColumn)
                                                                : csvTable(names, rows);
   std::string why;
   if (writeWhole(args.output.empty() ? "-" : args.output, text, out, why)) return 0;

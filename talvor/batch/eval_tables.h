@@ -2,6 +2,7 @@
 // (NaN an empty cell, json null).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -9,5 +10,11 @@ namespace talvor::batch {
 
 std::string csvTable(const std::vector<std::string>& names, const std::vector<std::vector<double>>& rows);
 std::string jsonTable(const std::vector<std::string>& names, const std::vector<std::vector<double>>& rows);
+
+// Aligned columns of 14 characters, 8 significant digits, empty cells for
+// NaN; a row whose cell in `volumeColumn` is NaN says "no volume" there.
+inline constexpr std::size_t kNoVolumeColumn = static_cast<std::size_t>(-1);
+std::string textTable(const std::vector<std::string>& names, const std::vector<std::vector<double>>& rows,
+                      std::size_t volumeColumn);
 
 }  // namespace talvor::batch

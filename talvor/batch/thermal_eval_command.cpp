@@ -5,7 +5,6 @@
 #include "thermal_eval_command.h"
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <ostream>
 #include <vector>
@@ -57,27 +56,6 @@ std::vector<std::string> columnNames(bool atPressure, bool sigmas) {
   return names;
 }
 
-std::string textTable(const std::vector<std::string>& names, const std::vector<Row>& rows, bool atPressure) {
-  std::string out;
-  char cell[64];
-  for (const std::string& name : names) {
-    std::snprintf(cell, sizeof cell, "%14s", name.c_str());
-    out += cell;
-  }
-  out += "\n";
-  for (const Row& row : rows) {
-    const bool noVolume = atPressure && std::isnan(row[2]);
-    for (std::size_t k = 0; k < names.size(); ++k) {
-      if (noVolume && k == 2) std::snprintf(cell, sizeof cell, "%14s", "no volume");
-      else if (std::isnan(row[k])) std::snprintf(cell, sizeof cell, "%14s", "");
-      else std::snprintf(cell, sizeof cell, "%14.8g", row[k]);
-      out += cell;
-    }
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-    out += "\n";
-  }
-  return out;
-}
 
 // The model to evaluate, or the status of why there is none; -1 for an
 // isothermal model without temperatures.
@@ -135,7 +113,7 @@ int runThermalEvalCommand(const EvalArguments& args, std::ostream& out, std::ost
     for (double T : args.temperatures) rows.push_back(args.atPressure ? atPressure(e, v, T) : atVolume(e, v, T));
   const std::vector<std::string> names = columnNames(args.atPressure, e.hasCovariance);
   const std::string text = args.format == OutputFormat::Json  ? jsonTable(names, rows)
-                           : args.format == OutputFormat::Text ? textTable(names, rows, args.atPressure)
+                           : args.format == OutputFormat::Text ? textTable(names, rows, args.atPressure ? 2 : kNoVolumeColumn)
                                                                : csvTable(names, rows);
   std::string why;
   if (writeWhole(args.output.empty() ? "-" : args.output, text, out, why)) return 0;

@@ -1,0 +1,105 @@
+// Reading json members into records: the first fault kept, in words that
+// name the key (the readers of isothermal and thermal fits share it).
+#pragma once
+
+#include <limits>
+#include <string>
+
+#include "eosdata/fit_record.h"
+#include "json_text.h"
+
+namespace eosdata::detail {
+
+// Reads members of json objects into a record, keeping the first fault.
+struct JsonReader {
+  static constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  std::string& error;
+
+  bool fail(const std::string& what) {
+    if (error.empty()) error = what;
+    return false;
+  }
+
+  const Json* member(const Json& object, const char* key) {
+    if (!object.is_object()) return fail("expected an object holding \"" + std::string(key) + "\""), nullptr;
+    const auto it = object.find(key);
+    if (it == object.end()) return fail("no \"" + std::string(key) + "\""), nullptr;
+    return &*it;
+  }
+
+  bool number(const Json& object, const char* key, double& out) {
+    const Json* j = member(object, key);
+    if (j == nullptr) return false;
+    if (j->is_null()) out = kNaN;
+    else if (j->is_number()) out = j->get<double>();
+    else return fail("\"" + std::string(key) + "\" is not a number");
+    return true;
+  }
+
+  bool integer(const Json& object, const char* key, int& out) {
+    const Json* j = member(object, key);
+    if (j == nullptr) return false;
+    if (!j->is_number_integer()) return fail("\"" + std::string(key) + "\" is not a whole number");
+    const auto v = j->get<long long>();
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+      return fail("\"" + std::string(key) + "\" is out of range");
+    out = static_cast<int>(v);
+    return true;
+  }
+
+  bool boolean(const Json& object, const char* key, bool& out) {
+    const Json* j = member(object, key);
+    if (j == nullptr) return false;
+    if (!j->is_boolean()) return fail("\"" + std::string(key) + "\" is not true or false");
+    out = j->get<bool>();
+    return true;
+  }
+
+  bool text(const Json& object, const char* key, std::string& out) {
+    const Json* j = member(object, key);
+    if (j == nullptr) return false;
+    if (!j->is_string()) return fail("\"" + std::string(key) + "\" is not a text");
+    out = j->get<std::string>();
+    return true;
+  }
+
+  // A number that results before AICc and the weighted sum lack: NaN then.
+  bool optionalNumber(const Json& object, const char* key, double& out) {
+    out = kNaN;
+    return object.find(key) == object.end() || number(object, key, out);
+  }
+
+  // A key that may be absent or null: out keeps its value then.
+  bool optionalText(const Json& object, const char* key, std::string& out) {
+    const auto it = object.find(key);
+    return it == object.end() || it->is_null() || text(object, key, out);
+  }
+};
+
+// A matrix {"names", "matrix"} under `key`, square, numbers or null (NaN).
+inline bool readMatrix(JsonReader& r, const Json& object, const char* key, NamedMatrix& m) {
+  const Json* j = r.member(object, key);
+  if (j == nullptr) return false;
+  const Json* names = r.member(*j, "names");
+  const Json* matrix = r.member(*j, "matrix");
+  if (names == nullptr || matrix == nullptr) return false;
+  if (!names->is_array() || !matrix->is_array() || matrix->size() != names->size())
+    return r.fail("\"" + std::string(key) + "\" is not a square matrix with its names");
+  m = NamedMatrix{};
+  for (const Json& n : *names) {
+    if (!n.is_string()) return r.fail("\"" + std::string(key) + "\": a name is not a text");
+    m.names.push_back(n.get<std::string>());
+  }
+  for (const Json& row : *matrix) {
+    if (!row.is_array() || row.size() != names->size()) return r.fail("\"" + std::string(key) + "\" is not square");
+    std::vector<double> values;
+    for (const Json& v : row) {
+      if (!v.is_number() && !v.is_null()) return r.fail("\"" + std::string(key) + "\" holds a value that is not a number");
+      values.push_back(v.is_null() ? JsonReader::kNaN : v.get<double>());
+    }
+    m.values.push_back(std::move(values));
+  }
+  return true;
+}
+
+}  // namespace eosdata::detail
