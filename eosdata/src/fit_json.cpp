@@ -109,20 +109,7 @@ Json pointJson(const PointRecord& p) {
 }
 
 void writeRecord(std::string& out, const FitRecord& r, int indent) {
-  const std::string pad(static_cast<std::size_t>(indent), ' ');
-  std::string head;
-  detail::writeJson(head, headJson(r), indent);
-  head.pop_back();  // the closing brace: the points follow
-  while (!head.empty() && (head.back() == ' ' || head.back() == '\n')) head.pop_back();
-  out += head;
-  out += ",\n" + pad + "  \"points\": [";
-  for (std::size_t i = 0; i < r.points.size(); ++i) {
-    out += i == 0 ? "\n" : ",\n";
-    out += pad + "    ";
-    detail::writeJson(out, pointJson(r.points[i]), indent + 4);
-  }
-  out += r.points.empty() ? "]" : "\n" + pad + "  ]";
-  out += "\n" + pad + "}";
+  detail::writeFitObject(out, headJson(r), r.points, pointJson, indent);
 }
 
 }  // namespace
@@ -279,22 +266,7 @@ bool readRecord(JsonReader& r, const Json& j, FitRecord& rec) {
 bool parseFitJson(std::string_view text, FitRecord& record, std::string& error) {
   error.clear();
   Json j;
-  try {
-    j = Json::parse(text);
-  } catch (const nlohmann::json::exception& e) {
-    // Syntax errors, and numbers beyond the range of a double ("1e400").
-    const std::string what = e.what();
-    const std::size_t cut = what.find("] ");
-    error = "not json: " + (cut == std::string::npos ? what : what.substr(cut + 2));
-    return false;
-  }
-  if (j.is_array()) {
-    if (j.size() != 1) {
-      error = "holds " + std::to_string(j.size()) + " fits; a model file holds one";
-      return false;
-    }
-    j = Json(j[0]);
-  }
+  if (!detail::parseOneFit(text, j, error)) return false;
   FitRecord rec;
   JsonReader reader{error};
   if (!readRecord(reader, j, rec)) return false;

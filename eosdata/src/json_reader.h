@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "eosdata/fit_record.h"
 #include "json_text.h"
@@ -100,6 +101,49 @@ inline bool readMatrix(JsonReader& r, const Json& object, const char* key, Named
     m.values.push_back(std::move(values));
   }
   return true;
+}
+
+// The json of one fit: an object, or an array of exactly one. False with a
+// message ("not json: ...", "holds 2 fits; ...") otherwise.
+inline bool parseOneFit(std::string_view text, Json& j, std::string& error) {
+  try {
+    j = Json::parse(text);
+  } catch (const nlohmann::json::exception& e) {
+    // Syntax errors, and numbers beyond the range of a double ("1e400").
+    const std::string what = e.what();
+    const std::size_t cut = what.find("] ");
+    error = "not json: " + (cut == std::string::npos ? what : what.substr(cut + 2));
+    return false;
+  }
+  if (j.is_array()) {
+    if (j.size() != 1) {
+      error = "holds " + std::to_string(j.size()) + " fits; a model file holds one";
+      return false;
+    }
+    j = Json(j[0]);
+  }
+  return true;
+}
+
+// Appends a fit's object: `head` (every key but the points), then "points"
+// written one point a line (a fit may have millions of them), indented by
+// `indent`.
+template <class Points, class PointJson>
+void writeFitObject(std::string& out, const Json& head, const Points& points, PointJson pointJson, int indent) {
+  const std::string pad(static_cast<std::size_t>(indent), ' ');
+  std::string text;
+  writeJson(text, head, indent);
+  text.pop_back();  // the closing brace: the points follow
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\n')) text.pop_back();
+  out += text;
+  out += ",\n" + pad + "  \"points\": [";
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    out += i == 0 ? "\n" : ",\n";
+    out += pad + "    ";
+    writeJson(out, pointJson(points[i]), indent + 4);
+  }
+  out += points.empty() ? "]" : "\n" + pad + "  ]";
+  out += "\n" + pad + "}";
 }
 
 }  // namespace eosdata::detail

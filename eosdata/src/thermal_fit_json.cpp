@@ -90,20 +90,7 @@ Json pointJson(const ThermalPointRecord& p) {
 }
 
 void writeRecord(std::string& out, const ThermalFitRecord& r, int indent) {
-  const std::string pad(static_cast<std::size_t>(indent), ' ');
-  std::string head;
-  detail::writeJson(head, headJson(r), indent);
-  head.pop_back();
-  while (!head.empty() && (head.back() == ' ' || head.back() == '\n')) head.pop_back();
-  out += head;
-  out += ",\n" + pad + "  \"points\": [";
-  for (std::size_t i = 0; i < r.points.size(); ++i) {
-    out += i == 0 ? "\n" : ",\n";
-    out += pad + "    ";
-    detail::writeJson(out, pointJson(r.points[i]), indent + 4);
-  }
-  out += r.points.empty() ? "]" : "\n" + pad + "  ]";
-  out += "\n" + pad + "}";
+  detail::writeFitObject(out, headJson(r), r.points, pointJson, indent);
 }
 
 using Reader = detail::JsonReader;
@@ -240,24 +227,6 @@ bool readRecord(Reader& r, const Json& j, ThermalFitRecord& rec) {
   return true;
 }
 
-bool parseJsonText(std::string_view text, Json& j, std::string& error) {
-  try {
-    j = Json::parse(text);
-  } catch (const nlohmann::json::exception& e) {
-    const std::string what = e.what();
-    const std::size_t cut = what.find("] ");
-    error = "not json: " + (cut == std::string::npos ? what : what.substr(cut + 2));
-    return false;
-  }
-  if (j.is_array()) {
-    if (j.size() != 1) {
-      error = "holds " + std::to_string(j.size()) + " fits; a model file holds one";
-      return false;
-    }
-    j = Json(j[0]);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -281,7 +250,7 @@ std::string thermalFitJsonArray(std::span<const ThermalFitRecord> records) {
 bool parseThermalFitJson(std::string_view text, ThermalFitRecord& record, std::string& error) {
   error.clear();
   Json j;
-  if (!parseJsonText(text, j, error)) return false;
+  if (!detail::parseOneFit(text, j, error)) return false;
   ThermalFitRecord rec;
   Reader reader{error};
   if (!readRecord(reader, j, rec)) return false;
@@ -292,7 +261,7 @@ bool parseThermalFitJson(std::string_view text, ThermalFitRecord& record, std::s
 bool isThermalFitJson(std::string_view text) {
   Json j;
   std::string error;
-  if (!parseJsonText(text, j, error) || !j.is_object()) return false;
+  if (!detail::parseOneFit(text, j, error) || !j.is_object()) return false;
   const auto it = j.find("thermal");
   return it != j.end() && it->is_object();
 }
