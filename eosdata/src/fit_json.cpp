@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "eosdata/names.h"
-#include "json_reader.h"
+#include "fit_json_parts.h"
 #include "json_text.h"
 #include "whole_file.h"
 
@@ -114,22 +114,9 @@ void writeRecord(std::string& out, const FitRecord& r, int indent) {
 
 }  // namespace
 
-std::string fitJson(const FitRecord& record) {
-  std::string out;
-  writeRecord(out, record, 0);
-  out += '\n';
-  return out;
-}
+std::string fitJson(const FitRecord& record) { return detail::oneFitText(record, writeRecord); }
 
-std::string fitJsonArray(std::span<const FitRecord> records) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    out += i == 0 ? "\n  " : ",\n  ";
-    writeRecord(out, records[i], 2);
-  }
-  out += records.empty() ? "]\n" : "\n]\n";
-  return out;
-}
+std::string fitJsonArray(std::span<const FitRecord> records) { return detail::fitArrayText(records, writeRecord); }
 
 namespace {
 

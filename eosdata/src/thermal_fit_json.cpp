@@ -4,7 +4,7 @@
 
 #include "eosdata/fit_json.h"
 #include "eosdata/thermal_fit.h"
-#include "json_reader.h"
+#include "fit_json_parts.h"
 #include "json_text.h"
 #include "whole_file.h"
 
@@ -230,22 +230,9 @@ bool readRecord(Reader& r, const Json& j, ThermalFitRecord& rec) {
 
 }  // namespace
 
-std::string thermalFitJson(const ThermalFitRecord& record) {
-  std::string out;
-  writeRecord(out, record, 0);
-  out += '\n';
-  return out;
-}
+std::string thermalFitJson(const ThermalFitRecord& record) { return detail::oneFitText(record, writeRecord); }
 
-std::string thermalFitJsonArray(std::span<const ThermalFitRecord> records) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    out += i == 0 ? "\n  " : ",\n  ";
-    writeRecord(out, records[i], 2);
-  }
-  out += records.empty() ? "]\n" : "\n]\n";
-  return out;
-}
+std::string thermalFitJsonArray(std::span<const ThermalFitRecord> records) { return detail::fitArrayText(records, writeRecord); }
 
 bool parseThermalFitJson(std::string_view text, ThermalFitRecord& record, std::string& error) {
   error.clear();

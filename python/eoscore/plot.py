@@ -110,6 +110,19 @@ def _pressure_span(P):
     return np.linspace(low, high + 0.03 * (high - low), 200)
 
 
+def _axes_with_residuals(ax, residuals):
+    """The main axes and, with residuals, a residual panel below sharing its
+    pressure axis: new axes when ax is None, else a panel split off ax."""
+    rax = None
+    if ax is None and residuals:
+        _, (ax, rax) = plt.subplots(2, 1, sharex=True, height_ratios=(2.6, 1), layout="constrained")
+    elif ax is None:
+        _, ax = plt.subplots(layout="constrained")
+    elif residuals:
+        rax = make_axes_locatable(ax).append_axes("bottom", size="35%", pad=0.1, sharex=ax)
+    return ax, rax
+
+
 def fit(r, ax=None, residuals=True, units=None):
     """P-V data with error bars, the fitted curve with its one-sigma band, and residuals.
 
@@ -127,13 +140,7 @@ def fit(r, ax=None, residuals=True, units=None):
     """
     if residuals is not True and residuals not in (False, "pressure", "sigma"):
         raise ValueError(f"residuals: True, False, 'pressure' or 'sigma', not {residuals!r}")
-    rax = None
-    if ax is None and residuals:
-        _, (ax, rax) = plt.subplots(2, 1, sharex=True, height_ratios=(2.6, 1), layout="constrained")
-    elif ax is None:
-        _, ax = plt.subplots(layout="constrained")
-    elif residuals:
-        rax = make_axes_locatable(ax).append_axes("bottom", size="35%", pad=0.1, sharex=ax)
+    ax, rax = _axes_with_residuals(ax, residuals)
     _draw_fit(ax, rax, r, residuals, units)
     return ax, rax
 
@@ -287,13 +294,7 @@ def isotherms(r, ax=None, residuals=True, units=None, cmap="coolwarm"):
     """
     if not _is_thermal(r):
         raise ValueError("isotherms: a thermal fit is needed (eoscore.fit(..., thermal=...))")
-    rax = None
-    if ax is None and residuals:
-        _, (ax, rax) = plt.subplots(2, 1, sharex=True, height_ratios=(2.6, 1), layout="constrained")
-    elif ax is None:
-        _, ax = plt.subplots(layout="constrained")
-    elif residuals:
-        rax = make_axes_locatable(ax).append_axes("bottom", size="35%", pad=0.1, sharex=ax)
+    ax, rax = _axes_with_residuals(ax, residuals)
     _draw_isotherms(ax, rax, r, units, cmap)
     return ax, rax
 

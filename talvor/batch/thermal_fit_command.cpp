@@ -15,6 +15,7 @@
 #include "csv_tables.h"
 #include "output_file.h"
 #include "paper_notation.h"
+#include "text_report.h"
 
 namespace talvor::batch {
 namespace {
@@ -127,30 +128,6 @@ void appendParameters(std::string& out, const eosdata::ThermalFitRecord& r) {
   }
 }
 
-void appendCorrelation(std::string& out, const eosdata::ThermalFitRecord& r) {
-  const eosdata::NamedMatrix& m = r.correlation;
-  if (m.names.size() < 2) return;
-  for (const auto& row : m.values)
-    for (double v : row)
-      if (!std::isfinite(v)) return;
-  out += "\ncorrelation\n         ";
-  char cell[64];
-  for (const std::string& name : m.names) {
-    std::snprintf(cell, sizeof cell, " %8s", name.c_str());
-    out += cell;
-  }
-  out += "\n";
-  for (std::size_t i = 0; i < m.names.size(); ++i) {
-    std::snprintf(cell, sizeof cell, "  %-7s", m.names[i].c_str());
-    out += cell;
-    for (std::size_t k = 0; k <= i; ++k) {
-      std::snprintf(cell, sizeof cell, " %8.4f", m.values[i][k]);
-      out += cell;
-    }
-    out += "\n";
-  }
-}
-
 void appendFixed(std::string& out, double value, int width, int decimals) {
   char buffer[400];
   const auto res = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
@@ -219,7 +196,7 @@ bool written(const std::string& path, const std::string& text, std::ostream& out
 void appendThermalReport(std::string& out, const eosdata::ThermalFitRecord& r) {
   appendHeading(out, r);
   appendParameters(out, r);
-  appendCorrelation(out, r);
+  appendCorrelationTable(out, r.correlation, 7);
   out += "\nchi^2w " + plainValue(r.chi2w) + ", " + std::to_string(r.dof) + " degrees of freedom, AIC " +
          plainValue(r.aic) + ", AICc " +
          (std::isnan(r.aicc) ? std::string("undefined (N - k - 1 <= 0)") : plainValue(r.aicc)) + ", BIC " +

@@ -1,5 +1,6 @@
-// Reading json members into records: the first fault kept, in words that
-// name the key (the readers of isothermal and thermal fits share it).
+// The parts that the json of isothermal and thermal fits share: reading
+// members into records (the first fault kept, in words that name the key),
+// the text of one fit read, and a fit's object written with its points.
 #pragma once
 
 #include <limits>
@@ -144,6 +145,26 @@ void writeFitObject(std::string& out, const Json& head, const Points& points, Po
   }
   out += points.empty() ? "]" : "\n" + pad + "  ]";
   out += "\n" + pad + "}";
+}
+
+// One fit's object (`writeOne(out, record, indent)`) and a line end, or an
+// array of them.
+template <class Record, class WriteOne>
+std::string oneFitText(const Record& record, WriteOne writeOne) {
+  std::string out;
+  writeOne(out, record, 0);
+  out += '\n';
+  return out;
+}
+template <class Records, class WriteOne>
+std::string fitArrayText(const Records& records, WriteOne writeOne) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    out += i == 0 ? "\n  " : ",\n  ";
+    writeOne(out, records[i], 2);
+  }
+  out += records.empty() ? "]\n" : "\n]\n";
+  return out;
 }
 
 }  // namespace eosdata::detail
