@@ -34,12 +34,13 @@ DebyeTerms debyeTerms(double n, double T, double theta) {
 }
 
 // The MGD law at volume V: L = ln(V/Vo), gamma, theta, g = (gamma0 -
-// gamma)/(q gamma0) = -expm1(q L)/q (-L at q = 0), and dg/dq.
+// gamma)/(q gamma0) = -expm1(q L)/q (-L at q = 0), and dg/dq (from
+// em = expm1(q L)).
 struct GammaTerms {
   double L = 0.0, xq = 0.0, gamma = 0.0, theta = 0.0, g = 0.0, dgdq = 0.0;
 };
 
-double dgdqOf(double q, double L) {
+double dgdqOf(double q, double L, double em) {
   const double y = q * L;
   if (std::fabs(y) < 0.1) {
     // L^2 sum over k >= 2 of (1 - k) y^(k-2) / k!; 16 terms reach 1e-17 at |y| = 0.1.
@@ -51,18 +52,20 @@ double dgdqOf(double q, double L) {
     }
     return L * L * sum;
   }
-  return (std::expm1(y) - y * std::exp(y)) / (q * q);
+  return (em - y * (1.0 + em)) / (q * q);
 }
 
 GammaTerms gammaTerms(const ThermalModel& m, double V) {
   GammaTerms t;
   const double Vo = m.iso.p.Vo;
   t.L = std::log1p((V - Vo) / Vo);
-  t.xq = std::exp(m.q * t.L);
+  // (V/Vo)^q - 1 once: it gives (V/Vo)^q, g and dg/dq.
+  const double em = std::expm1(m.q * t.L);
+  t.xq = 1.0 + em;
   t.gamma = m.gamma0 * t.xq;
-  t.g = m.q != 0.0 ? -std::expm1(m.q * t.L) / m.q : -t.L;
+  t.g = m.q != 0.0 ? -em / m.q : -t.L;
   t.theta = m.theta0 * std::exp(m.gamma0 * t.g);
-  t.dgdq = dgdqOf(m.q, t.L);
+  t.dgdq = dgdqOf(m.q, t.L, em);
   return t;
 }
 
