@@ -186,7 +186,7 @@ bool isothermNear(const ThermalModel& g, const ThermalData& d, double T0, Isothe
     if (std::fabs(d.T[i] - T0) < std::fabs(d.T[nearest] - T0)) nearest = i;
   for (double window : {30.0, 100.0, 250.0, 500.0, 1e300}) {
     std::vector<std::size_t> rows;
-    double Pmin = INFINITY, Pmax = -INFINITY, Tsum = 0.0;
+    double Pmin = std::numeric_limits<double>::infinity(), Pmax = -std::numeric_limits<double>::infinity(), Tsum = 0.0;
     for (std::size_t i = 0; i < d.size(); ++i) {
       if (std::fabs(d.T[i] - d.T[nearest]) > window) continue;
       rows.push_back(i);

@@ -15,7 +15,6 @@ namespace {
 using detail::Json;
 using detail::jsonNumber;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 bool linearOf(const FitRecord& r) { return r.model.linear == 1; }
 

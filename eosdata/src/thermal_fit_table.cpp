@@ -267,7 +267,7 @@ const char* thermalWeightingName(eos::ThermalWeighting w) {
 
 std::string temperatureRange(const DataTable& table, const std::vector<int>& excluded) {
   if (!table.hasT) return {};
-  double low = INFINITY, high = -INFINITY;
+  double low = std::numeric_limits<double>::infinity(), high = -std::numeric_limits<double>::infinity();
   for (std::size_t i = 0; i < table.T.size(); ++i) {
     if (std::find(excluded.begin(), excluded.end(), static_cast<int>(i)) != excluded.end()) continue;
     low = std::min(low, table.T[i]);

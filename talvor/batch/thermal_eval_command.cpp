@@ -19,7 +19,6 @@
 namespace talvor::batch {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr int kDataFault = 1;
 constexpr int kUsageFault = 2;
 

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <ostream>
 #include <vector>
 
@@ -90,7 +91,7 @@ void appendHeading(std::string& out, const eosdata::ThermalFitRecord& r) {
     out += m.volumeUnit == eos::VolumeUnit::Cm3PerMol ? ", V in cm3/mol" : ", Z " + numberText(m.Z);
   }
   std::size_t excluded = 0;
-  double low = INFINITY, high = -INFINITY;
+  double low = std::numeric_limits<double>::infinity(), high = -std::numeric_limits<double>::infinity();
   for (const auto& p : r.points) {
     excluded += p.excluded ? 1 : 0;
     low = std::min(low, p.T);
