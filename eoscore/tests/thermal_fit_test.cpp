@@ -297,6 +297,41 @@ TEST(ThermalFit, PropagatedSigmasAgreeWithMonteCarlo) {
   }
 }
 
+// A Gaussian prior pulls its parameter towards the value by the weight of
+// its sigma: a tight one holds it there (a prior observation with weight
+// 1/sigma^2), a loose one leaves the fit as it was.
+TEST(ThermalFit, PriorsWeighTheirParameter) {
+  PublishedFit c = publishedFits()[4];  // theta0, gamma0, q refined
+  const Rows rows = readPvt(c.file);
+  const eos::ThermalFitResult free = fitPublished(c, rows);
+  ASSERT_EQ(free.status, eos::MinimiserStatus::Converged);
+  struct Case {
+    double sigma;
+    double qWithin;  // of the free fit's q, or of the prior's value
+    bool nearPrior;
+  };
+  for (const Case& k : {Case{1e-6, 1e-5, true}, Case{1e6, 1e-6, false}}) {
+    Staged s;
+    s.start = baseModel(c.family, 300, c.natoms, 4);
+    for (const auto& [p, v] : c.fixed) {
+      s.start[p] = v;
+      s.known[static_cast<int>(p)] = true;
+    }
+    s.start.theta0 = 1000;
+    s.known[static_cast<int>(ThermalParam::theta0)] = true;
+    mark(s.options.refine, {ThermalParam::theta0, ThermalParam::gamma0, ThermalParam::q});
+    s.options.priors.push_back({ThermalParam::q, 1.5, k.sigma});
+    const eos::ThermalFitResult r = fitFromData(s, rows);
+    ASSERT_EQ(r.status, eos::MinimiserStatus::Converged) << k.sigma;
+    if (k.nearPrior) {
+      EXPECT_NEAR(r.model.q, 1.5, k.qWithin);
+      EXPECT_LT(r.esd[static_cast<int>(ThermalParam::q)], 1e-5);
+    } else {
+      EXPECT_NEAR(r.model.q, free.model.q, k.qWithin * std::fabs(free.model.q) + 1e-7);
+    }
+  }
+}
+
 TEST(ThermalFit, RefusesParametersTheModelHasNot) {
   const Rows rows = readPvt("mgo_dewaele2000_heated.csv");
   ThermalModel m = baseModel(ThermalFamily::Mgd, 300, 2, 4);
