@@ -43,63 +43,83 @@ bool belongs(const ThermalModel& m, ThermalParam k) {
   return (!f || *f == m.family) && !impliedSlot(m, k);
 }
 
-// The model with the refined parameters set from p, implied values applied.
-ThermalModel withParameters(const ThermalModel& base, std::span<const ThermalParam> names,
-                            std::span<const double> p) {
-  ThermalModel m = base;
-  for (std::size_t j = 0; j < names.size(); ++j) m[names[j]] = p[j];
-  applyImpliedValues(m.iso);
-  return m;
-}
 
+// The problem of one or several data sets: the shared refined parameters
+// first in the parameter vector, then each set's own (perSet) in set order;
+// the observations are the pressures of every set, set after set.
 class ThermalProblem final : public LeastSquaresProblem {
  public:
-  ThermalProblem(const ThermalModel& base, const ThermalData& data, ThermalWeighting weighting,
-                 std::vector<ThermalParam> names)
-      : base_(base), data_(data), weighting_(weighting), names_(std::move(names)) {}
+  ThermalProblem(const ThermalModel& base, std::span<const ThermalData> sets, ThermalWeighting weighting,
+                 std::vector<ThermalParam> shared, std::vector<ThermalParam> own)
+      : base_(base), sets_(sets), weighting_(weighting), shared_(std::move(shared)), own_(std::move(own)) {
+    for (const ThermalData& d : sets_) {
+      first_.push_back(pressures_.size());
+      pressures_.insert(pressures_.end(), d.P.begin(), d.P.end());
+    }
+  }
 
-  int parameterCount() const override { return static_cast<int>(names_.size()); }
-  std::span<const double> observations() const override { return data_.P; }
+  int parameterCount() const override { return static_cast<int>(shared_.size() + own_.size() * sets_.size()); }
+  std::span<const double> observations() const override { return pressures_; }
+
+  // The model of set s at the parameters p.
+  ThermalModel modelOf(std::span<const double> p, std::size_t s) const {
+    ThermalModel m = base_;
+    for (std::size_t j = 0; j < shared_.size(); ++j) m[shared_[j]] = p[j];
+    for (std::size_t j = 0; j < own_.size(); ++j) m[own_[j]] = p[ownColumn(s, j)];
+    applyImpliedValues(m.iso);
+    return m;
+  }
 
   bool evaluate(std::span<const double> p, std::span<double> model, std::span<double> jacobian) override {
-    const ThermalModel m = withParameters(base_, names_, p);
-    if (!isUsable(m)) return false;
-    const std::size_t k = names_.size();
-    for (std::size_t i = 0; i < data_.size(); ++i) {
-      const ThermalPressureTerms t = pressureTerms(m, data_.V[i], data_.T[i]);
-      if (!std::isfinite(t.P)) return false;
-      model[i] = t.P;
-      for (std::size_t j = 0; j < k; ++j) jacobian[i * k + j] = t.dP[static_cast<int>(names_[j])];
+    const auto k = static_cast<std::size_t>(parameterCount());
+    for (std::size_t s = 0; s < sets_.size(); ++s) {
+      const ThermalModel m = modelOf(p, s);
+      if (!isUsable(m)) return false;
+      const ThermalData& d = sets_[s];
+      for (std::size_t i = 0; i < d.size(); ++i) {
+        const std::size_t row = first_[s] + i;
+        const ThermalPressureTerms t = pressureTerms(m, d.V[i], d.T[i]);
+        if (!std::isfinite(t.P)) return false;
+        model[row] = t.P;
+        double* J = &jacobian[row * k];
+        std::fill(J, J + k, 0.0);
+        for (std::size_t j = 0; j < shared_.size(); ++j) J[j] = t.dP[static_cast<int>(shared_[j])];
+        for (std::size_t j = 0; j < own_.size(); ++j) J[ownColumn(s, j)] = t.dP[static_cast<int>(own_[j])];
+      }
     }
     return true;
   }
 
   bool weights(std::span<const double> p, std::span<const double> model, std::span<double> w,
                WeightFailure& failure) override {
-    const ThermalModel m = withParameters(base_, names_, p);
-    for (std::size_t i = 0; i < data_.size(); ++i) {
-      double variance = 1.0;
-      if (weighting_ != ThermalWeighting::Unit) {
-        variance = weighting_ == ThermalWeighting::SigmaV ? 0.0 : data_.sigP[i] * data_.sigP[i];
-        if (weighting_ != ThermalWeighting::SigmaP) {
-          const double V = data_.V[i], T = data_.T[i];
-          if (data_.sigV[i] > 0.0) {
-            const double dPV = pressure(m, V + data_.sigV[i], T) - model[i];
-            variance += dPV * dPV;
-          }
-          if (!data_.sigT.empty() && data_.sigT[i] > 0.0) {
-            const double dPT = pressure(m, V, T + data_.sigT[i]) - model[i];
-            variance += dPT * dPT;
+    for (std::size_t s = 0; s < sets_.size(); ++s) {
+      const ThermalModel m = modelOf(p, s);
+      const ThermalData& d = sets_[s];
+      for (std::size_t i = 0; i < d.size(); ++i) {
+        const std::size_t row = first_[s] + i;
+        double variance = 1.0;
+        if (weighting_ != ThermalWeighting::Unit) {
+          variance = weighting_ == ThermalWeighting::SigmaV ? 0.0 : d.sigP[i] * d.sigP[i];
+          if (weighting_ != ThermalWeighting::SigmaP) {
+            const double V = d.V[i], T = d.T[i];
+            if (d.sigV[i] > 0.0) {
+              const double dPV = pressure(m, V + d.sigV[i], T) - model[row];
+              variance += dPV * dPV;
+            }
+            if (!d.sigT.empty() && d.sigT[i] > 0.0) {
+              const double dPT = pressure(m, V, T + d.sigT[i]) - model[row];
+              variance += dPT * dPT;
+            }
           }
         }
+        if (!std::isfinite(variance) || !(variance > 0.0)) {
+          failure.observation = static_cast<int>(row);
+          failure.reason = static_cast<int>(std::isfinite(variance) ? ThermalWeightFault::NoVariance
+                                                                     : ThermalWeightFault::NotFinite);
+          return false;
+        }
+        w[row] = 1.0 / variance;
       }
-      if (!std::isfinite(variance) || !(variance > 0.0)) {
-        failure.observation = static_cast<int>(i);
-        failure.reason = static_cast<int>(std::isfinite(variance) ? ThermalWeightFault::NoVariance
-                                                                   : ThermalWeightFault::NotFinite);
-        return false;
-      }
-      w[i] = 1.0 / variance;
     }
     return true;
   }
@@ -109,14 +129,28 @@ class ThermalProblem final : public LeastSquaresProblem {
   }
   bool unitWeights() const override { return weighting_ == ThermalWeighting::Unit; }
   double parameterScale(int j, std::span<const double> p) const override {
-    return std::max(std::fabs(p[static_cast<std::size_t>(j)]), naturalScale(names_[static_cast<std::size_t>(j)]));
+    return std::max(std::fabs(p[static_cast<std::size_t>(j)]), naturalScale(columnParameter(static_cast<std::size_t>(j))));
   }
+
+  std::size_t ownColumn(std::size_t set, std::size_t j) const { return shared_.size() + set * own_.size() + j; }
+  ThermalParam columnParameter(std::size_t j) const {
+    return j < shared_.size() ? shared_[j] : own_[(j - shared_.size()) % own_.size()];
+  }
+  // The set and row of observation `row`.
+  std::pair<int, int> setRow(std::size_t row) const {
+    std::size_t s = first_.size() - 1;
+    while (s > 0 && first_[s] > row) --s;
+    return {static_cast<int>(s), static_cast<int>(row - first_[s])};
+  }
+  std::size_t first(std::size_t s) const { return first_[s]; }
 
  private:
   ThermalModel base_;
-  ThermalData data_;
+  std::span<const ThermalData> sets_;
   ThermalWeighting weighting_;
-  std::vector<ThermalParam> names_;
+  std::vector<ThermalParam> shared_, own_;
+  std::vector<double> pressures_;
+  std::vector<std::size_t> first_;
 };
 
 // Central differences of f in each parameter, steps of 1e-3 of its ESD.
@@ -218,44 +252,62 @@ std::optional<Eigen::VectorXd> linearFit(const Eigen::MatrixXd& X, const Eigen::
 
 }  // namespace
 
-ThermalFitResult fitThermal(const ThermalModel& start, const ThermalData& data, const ThermalFitOptions& options) {
-  ThermalFitResult out;
-  out.model = start;
-  applyImpliedValues(out.model.iso);
-  std::vector<ThermalParam> names;
-  bool valid = isUsable(out.model);
+ThermalJointFitResult fitThermalSets(const ThermalModel& start, std::span<const ThermalData> sets,
+                                     const ThermalFitOptions& options, const bool perSet[kThermalParamCount]) {
+  ThermalJointFitResult out;
+  ThermalModel base = start;
+  applyImpliedValues(base.iso);
+  out.models.assign(sets.size(), base);
+  std::vector<ThermalParam> shared, own;
+  bool valid = isUsable(base) && !sets.empty();
   for (int i = 0; i < kThermalParamCount; ++i) {
     const auto k = static_cast<ThermalParam>(i);
-    out.esd[i] = kNaN;
     if (!options.refine[i]) continue;
-    if (!belongs(out.model, k)) valid = false;
-    names.push_back(k);
-    out.refined[i] = true;
+    if (!belongs(base, k)) valid = false;
+    (perSet != nullptr && perSet[i] ? own : shared).push_back(k);
+  }
+  for (const ThermalData& d : sets) {
+    const std::size_t n = d.size();
+    valid = valid && d.V.size() == n && d.T.size() == n && d.sigP.size() == n && d.sigV.size() == n &&
+            (d.sigT.empty() || d.sigT.size() == n);
   }
   MinimiserOptions mo;
   mo.maxIterations = options.maxIterations;
   for (const ThermalPrior& q : options.priors) {
-    const auto at = std::find(names.begin(), names.end(), q.parameter);
-    if (at == names.end()) valid = false;
-    mo.priors.push_back({static_cast<int>(at - names.begin()), q.value, q.sigma});
+    const auto at = std::find(shared.begin(), shared.end(), q.parameter);
+    if (at == shared.end()) valid = false;
+    mo.priors.push_back({static_cast<int>(at - shared.begin()), q.value, q.sigma});
   }
-  const std::size_t n = data.size();
-  const bool sized = data.V.size() == n && data.T.size() == n && data.sigP.size() == n && data.sigV.size() == n &&
-                     (data.sigT.empty() || data.sigT.size() == n);
-  out.names = names;
-  if (!valid || !sized) {
+  for (ThermalParam k : shared) out.columns.push_back({k, -1});
+  for (std::size_t s = 0; s < sets.size(); ++s)
+    for (ThermalParam k : own) out.columns.push_back({k, static_cast<int>(s)});
+  out.esd.assign(sets.size(), {});
+  for (auto& e : out.esd) e.fill(kNaN);
+  if (!valid) {
     out.status = MinimiserStatus::InvalidStart;
     return out;
   }
-  ThermalProblem problem(out.model, data, options.weighting, names);
+  ThermalProblem problem(base, sets, options.weighting, shared, own);
   std::vector<double> p;
-  for (ThermalParam k : names) p.push_back(out.model[k]);
+  for (ThermalParam k : shared) p.push_back(base[k]);
+  for (std::size_t s = 0; s < sets.size(); ++s)
+    for (ThermalParam k : own) p.push_back(base[k]);
   const MinimiserResult r = minimise(problem, p, mo);
   out.status = r.status;
   out.weightFailure = r.weightFailure;
+  if (r.weightFailure.observation >= 0) {
+    const auto [set, row] = problem.setRow(static_cast<std::size_t>(r.weightFailure.observation));
+    out.failedSet = set;
+    out.weightFailure.observation = row;
+  }
   out.iterations = r.iterations;
-  if (r.parameters.size() == names.size()) out.model = withParameters(out.model, names, r.parameters);
-  for (std::size_t j = 0; j < names.size() && j < r.esd.size(); ++j) out.esd[static_cast<int>(names[j])] = r.esd[j];
+  if (r.parameters.size() == p.size())
+    for (std::size_t s = 0; s < sets.size(); ++s) out.models[s] = problem.modelOf(r.parameters, s);
+  for (std::size_t j = 0; j < out.columns.size() && j < r.esd.size(); ++j) {
+    const auto& c = out.columns[j];
+    for (std::size_t s = 0; s < sets.size(); ++s)
+      if (c.set < 0 || c.set == static_cast<int>(s)) out.esd[s][static_cast<std::size_t>(c.parameter)] = r.esd[j];
+  }
   out.covariance = r.covariance;
   out.correlation = r.correlation;
   out.rescaled = r.rescaled;
@@ -266,10 +318,49 @@ ThermalFitResult fitThermal(const ThermalModel& start, const ThermalData& data, 
   out.aicc = r.aicc;
   out.bic = r.bic;
   out.aiccDefined = r.aiccDefined;
-  out.Pcalc = r.model;
-  out.residual = r.residual;
-  out.weight = r.weight;
-  out.normalisedResidual = r.normalisedResidual;
+  out.Pcalc.resize(sets.size());
+  out.residual.resize(sets.size());
+  out.weight.resize(sets.size());
+  out.normalisedResidual.resize(sets.size());
+  for (std::size_t s = 0; s < sets.size() && r.model.size() == problem.observations().size(); ++s) {
+    const auto from = static_cast<std::ptrdiff_t>(problem.first(s));
+    const auto to = from + static_cast<std::ptrdiff_t>(sets[s].size());
+    out.Pcalc[s].assign(r.model.begin() + from, r.model.begin() + to);
+    out.residual[s].assign(r.residual.begin() + from, r.residual.begin() + to);
+    out.weight[s].assign(r.weight.begin() + from, r.weight.begin() + to);
+    out.normalisedResidual[s].assign(r.normalisedResidual.begin() + from, r.normalisedResidual.begin() + to);
+  }
+  return out;
+}
+
+ThermalFitResult fitThermal(const ThermalModel& start, const ThermalData& data, const ThermalFitOptions& options) {
+  ThermalJointFitResult j = fitThermalSets(start, std::span<const ThermalData>(&data, 1), options, nullptr);
+  ThermalFitResult out;
+  out.status = j.status;
+  out.weightFailure = j.weightFailure;
+  out.iterations = j.iterations;
+  out.model = j.models.front();
+  for (int i = 0; i < kThermalParamCount; ++i) {
+    out.refined[i] = options.refine[i];
+    out.esd[i] = j.esd.front()[static_cast<std::size_t>(i)];
+  }
+  for (const auto& c : j.columns) out.names.push_back(c.parameter);
+  out.covariance = std::move(j.covariance);
+  out.correlation = std::move(j.correlation);
+  out.rescaled = j.rescaled;
+  out.chi2w = j.chi2w;
+  out.weightedSum = j.weightedSum;
+  out.dof = j.dof;
+  out.aic = j.aic;
+  out.aicc = j.aicc;
+  out.bic = j.bic;
+  out.aiccDefined = j.aiccDefined;
+  if (!j.Pcalc.empty()) {
+    out.Pcalc = std::move(j.Pcalc.front());
+    out.residual = std::move(j.residual.front());
+    out.weight = std::move(j.weight.front());
+    out.normalisedResidual = std::move(j.normalisedResidual.front());
+  }
   return out;
 }
 

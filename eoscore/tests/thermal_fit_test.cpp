@@ -234,6 +234,63 @@ TEST(ThermalFit, RecoversExactDataFarFromTref) {
   }
 }
 
+// Two samples of one material, measured on two scales whose zero-pressure
+// volumes differ (74.7 and 75.1): a joint fit with a Vo per set recovers both
+// and the shared parameters; the one-set joint fit is fitThermal itself.
+TEST(ThermalFit, JointFitsShareAllButTheirOwnParameters) {
+  ThermalModel truth = baseModel(ThermalFamily::Mgd, 300, 2, 4);
+  truth.iso.p = {74.7, 160, 4.1, 0};
+  eos::applyImpliedValues(truth.iso);
+  truth.theta0 = 760;
+  truth.gamma0 = 1.5;
+  truth.q = 1.2;
+  ThermalModel other = truth;
+  other.iso.p.Vo = 75.1;
+  Rows rows[2];
+  for (int s = 0; s < 2; ++s) {
+    const ThermalModel& m = s == 0 ? truth : other;
+    for (double T : {300.0, 1200.0, 2000.0}) {
+      for (double x : {0.99, 0.95, 0.91, 0.87}) {
+        const double V = x * m.iso.p.Vo;
+        rows[s].P.push_back(eos::pressure(m, V, T) + 1e-5 * static_cast<double>(static_cast<int>(rows[s].P.size() % 3) - 1));
+        rows[s].V.push_back(V);
+        rows[s].T.push_back(T);
+        rows[s].sigP.push_back(0);
+        rows[s].sigV.push_back(0);
+        rows[s].sigT.push_back(0);
+      }
+    }
+  }
+  const eos::ThermalData sets[2] = {rows[0].data(), rows[1].data()};
+  eos::ThermalFitOptions o;
+  mark(o.refine, {ThermalParam::Vo, ThermalParam::Ko, ThermalParam::Kp, ThermalParam::gamma0, ThermalParam::q});
+  bool perSet[eos::kThermalParamCount] = {};
+  perSet[static_cast<int>(ThermalParam::Vo)] = true;
+  ThermalModel start = truth;
+  start.iso.p = {74.9, 150, 4.0, 0};
+  start.gamma0 = 1.3;
+  start.q = 1.0;
+  const eos::ThermalJointFitResult r = eos::fitThermalSets(start, sets, o, perSet);
+  ASSERT_EQ(r.status, eos::MinimiserStatus::Converged);
+  ASSERT_EQ(r.models.size(), 2u);
+  EXPECT_NEAR(r.models[0].iso.p.Vo, 74.7, 1e-5);
+  EXPECT_NEAR(r.models[1].iso.p.Vo, 75.1, 1e-5);
+  for (ThermalParam k : {ThermalParam::Ko, ThermalParam::Kp, ThermalParam::gamma0, ThermalParam::q}) {
+    EXPECT_EQ(r.models[0][k], r.models[1][k]) << eos::thermalParamName(k);
+    EXPECT_NEAR(r.models[0][k], truth[k], 1e-4 * std::fabs(truth[k])) << eos::thermalParamName(k);
+  }
+  // Columns: four shared, then Vo of each set; 12 + 12 points less 6 parameters.
+  ASSERT_EQ(r.columns.size(), 6u);
+  EXPECT_EQ(r.columns[4].set, 0);
+  EXPECT_EQ(r.columns[5].set, 1);
+  EXPECT_EQ(r.dof, 24 - 6);
+  EXPECT_EQ(r.Pcalc[1].size(), 12u);
+  const eos::ThermalFitResult one = eos::fitThermal(start, sets[0], o);
+  const eos::ThermalJointFitResult alone = eos::fitThermalSets(start, std::span(sets, 1), o, nullptr);
+  EXPECT_EQ(one.model.iso.p.Vo, alone.models[0].iso.p.Vo);
+  EXPECT_EQ(one.covariance, alone.covariance);
+}
+
 // v weighting with a sigma of T: at the end each weight is 1/(dPV^2 + dPT^2)
 // of the final model (the fixed point), with dPT from the sigma of T.
 TEST(ThermalFit, WeightsWithSigmaOfTemperatureAreThoseOfTheEnd) {

@@ -17,6 +17,7 @@
 // Pure functions over their arguments: no state, no input or output.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <span>
 #include <vector>
@@ -76,6 +77,36 @@ struct ThermalFitResult {
 // Fits from `start` (a usable thermal model; its family, type, order, Tref,
 // natoms and volume unit are kept).
 ThermalFitResult fitThermal(const ThermalModel& start, const ThermalData& data, const ThermalFitOptions& options);
+
+// A joint fit of several data sets (one model, or one with some parameters
+// of their own per set: a Vo per pressure scale or sample, say): the
+// parameters `perSet` marks among those refined take one value per set,
+// started from `start`; the others, and the priors, are shared. The
+// observations are every set's pressures, weighted as above.
+struct ThermalJointFitResult {
+  MinimiserStatus status = MinimiserStatus::InvalidStart;
+  WeightFailure weightFailure;  // observation: the row within failedSet
+  int failedSet = -1;
+  int iterations = 0;
+  std::vector<ThermalModel> models;  // one per set; their shared parameters equal
+  std::vector<std::array<double, kThermalParamCount>> esd;  // per set; NaN where not refined
+  // The columns of covariance and correlation: the shared refined
+  // parameters (set -1) in ThermalParam order, then each set's own.
+  struct Column {
+    ThermalParam parameter = ThermalParam::Vo;
+    int set = -1;
+  };
+  std::vector<Column> columns;
+  std::vector<double> covariance, correlation;
+  bool rescaled = false;
+  double chi2w = 0.0, weightedSum = 0.0;
+  int dof = 0;
+  double aic = 0.0, aicc = 0.0, bic = 0.0;
+  bool aiccDefined = false;
+  std::vector<std::vector<double>> Pcalc, residual, weight, normalisedResidual;  // per set, per row
+};
+ThermalJointFitResult fitThermalSets(const ThermalModel& start, std::span<const ThermalData> sets,
+                                     const ThermalFitOptions& options, const bool perSet[kThermalParamCount]);
 
 // A starting model for fitting `data` by `given`'s family, type and order:
 // the parameters marked in `known` keep `given`'s values (fixed or started
