@@ -71,6 +71,8 @@ std::string dataRepr(const Data& d) {
                     std::to_string(d.table.rows()) + " rows: P, " + (d.table.cellEdge ? "a" : "V");
   if (d.table.hasSigP) out += ", sigma_P";
   if (d.table.hasSigV) out += d.table.cellEdge ? ", sigma_a" : ", sigma_V";
+  if (d.table.hasT) out += ", T";
+  if (d.table.hasSigT) out += ", sigma_T";
   return out + ")";
 }
 
@@ -145,7 +147,8 @@ Reads a data file as talvor fit reads it: CSV, tab-, semicolon- or
 blank-separated text, the separator recognised from the first data line;
 lines starting with # and blank lines skipped; an optional first line of
 column names (any case, a unit in parentheses or brackets ignored):
-P or pressure, V or volume, a or cell_edge, and their sigmas named sigP,
+P or pressure, V or volume, a or cell_edge, T or temperature (kelvin), and
+their sigmas named sigP,
 sigma_V, esd_a, dP, V_err, ... Without names two columns are P, V and four
 are P, sigP, V, sigV. An empty sigma cell is a sigma of 0 (not given).
 
