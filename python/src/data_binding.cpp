@@ -148,8 +148,7 @@ blank-separated text, the separator recognised from the first data line;
 lines starting with # and blank lines skipped; an optional first line of
 column names (any case, a unit in parentheses or brackets ignored):
 P or pressure, V or volume, a or cell_edge, T or temperature (kelvin), and
-their sigmas named sigP,
-sigma_V, esd_a, dP, V_err, ... Without names two columns are P, V and four
+their sigmas named sigP, sigma_V, esd_a, dP, V_err, sigT, ... Without names two columns are P, V and four
 are P, sigP, V, sigV. An empty sigma cell is a sigma of 0 (not given).
 
 FileNotFoundError when the file does not exist; ValueError, with the file,
