@@ -20,7 +20,9 @@
 
 #include "model_checks.h"
 #include "csv_tables.h"
+#include "eval_tables.h"
 #include "output_file.h"
+#include "thermal_eval_command.h"
 
 namespace talvor::batch {
 namespace {
@@ -111,6 +113,9 @@ std::vector<std::string> columnNames(const EvalArguments& args, const EvalModel&
   return names;
 }
 
+
+}  // namespace
+
 std::string jsonTable(const std::vector<std::string>& names, const std::vector<Row>& rows) {
   std::string out = "[";
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -123,7 +128,8 @@ std::string jsonTable(const std::vector<std::string>& names, const std::vector<R
   return out + (rows.empty() ? "]\n" : "\n]\n");
 }
 
-std::string textTable(const std::vector<std::string>& names, const std::vector<Row>& rows, bool atPressure) {
+std::string textTable(const std::vector<std::string>& names, const std::vector<std::vector<double>>& rows,
+                      std::size_t volumeColumn) {
   std::string out;
   char cell[64];
   for (const std::string& name : names) {
@@ -131,10 +137,10 @@ std::string textTable(const std::vector<std::string>& names, const std::vector<R
     out += cell;
   }
   out += "\n";
-  for (const Row& row : rows) {
-    const bool noVolume = atPressure && std::isnan(row[1]);
+  for (const std::vector<double>& row : rows) {
+    const bool noVolume = volumeColumn < row.size() && std::isnan(row[volumeColumn]);
     for (std::size_t k = 0; k < names.size(); ++k) {
-      if (noVolume && k == 1) std::snprintf(cell, sizeof cell, "%14s", "no volume");
+      if (noVolume && k == volumeColumn) std::snprintf(cell, sizeof cell, "%14s", "no volume");
       else if (std::isnan(row[k])) std::snprintf(cell, sizeof cell, "%14s", "");
       else std::snprintf(cell, sizeof cell, "%14.8g", row[k]);
       out += cell;
@@ -145,13 +151,12 @@ std::string textTable(const std::vector<std::string>& names, const std::vector<R
   return out;
 }
 
-}  // namespace
-
 int runEvalCommand(const EvalArguments& args, std::ostream& out, std::ostream& err) {
   if (const std::string message = outputOverInput("-o", args.output, {args.model}, "model file"); !message.empty()) {
     err << "talvor eval: " << message << "\n";
     return 2;
   }
+  if (const int status = runThermalEvalCommand(args, out, err); status >= 0) return status;
   EvalModel e;
   if (const int status = loadModel(args, e, err); status != 0) return status;
   std::string text;
@@ -161,7 +166,7 @@ int runEvalCommand(const EvalArguments& args, std::ostream& out, std::ostream& e
     for (double v : args.values) rows.push_back(args.atPressure ? atPressure(e, v) : atVolume(e, v));
     const std::vector<std::string> names = columnNames(args, e);
     text = args.format == OutputFormat::Json   ? jsonTable(names, rows)
-           : args.format == OutputFormat::Text ? textTable(names, rows, args.atPressure)
+           : args.format == OutputFormat::Text ? textTable(names, rows, args.atPressure ? 1 : kNoVolumeColumn)
                                                : csvTable(names, rows);
   } catch (const std::bad_alloc&) {
     err << "talvor eval: not enough memory for " << args.values.size() << " values\n";
