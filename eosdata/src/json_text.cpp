@@ -1,8 +1,9 @@
 // The json writer: shortest round-trip numbers, small containers on one line.
 #include "json_text.h"
 
-#include <charconv>
 #include <cmath>
+
+#include <eoscore/portable.h>
 
 #include "eosdata/fit_json.h"
 
@@ -11,7 +12,7 @@ namespace eosdata {
 std::string shortestNumber(double value) {
   if (!std::isfinite(value)) return {};
   char buffer[32];
-  const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
+  const auto r = eoscore::portable::shortestChars(buffer, buffer + sizeof buffer, value);
   return std::string(buffer, r.ptr);
 }
 

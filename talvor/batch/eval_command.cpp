@@ -6,12 +6,11 @@
 
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <ostream>
 #include <vector>
 
 #include <eoscore/eoscore.h>
-#include <eoscore/uncertainty.h>
+#include <eosdata/eval_table.h>
 #include <eosdata/fit_json.h>
 
 #include "output_file.h"
@@ -19,18 +18,7 @@
 namespace talvor::batch {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-struct EvalModel {
-  eoscore::EosModel model{};
-  eoscore::ParameterCovariance covariance;
-  bool hasCovariance = false;
-};
-
-// One output row: P, V (or a), K, Kp, f, F, then the three sigmas.
-using Row = std::vector<double>;
-
-bool loadModel(const EvalArguments& args, EvalModel& m, std::ostream& err) {
+bool loadModel(const EvalArguments& args, eosdata::EvalModel& m, std::ostream& err) {
   if (args.model.empty()) {
     const double vo = args.cellEdgeValue ? args.param[0] * (args.param[0] * args.param[0]) : args.param[0];
     m.model = {args.eos.type, args.eos.order, args.linear ? 1 : 0, vo, args.param[1], args.param[2], args.param[3]};
@@ -46,57 +34,11 @@ bool loadModel(const EvalArguments& args, EvalModel& m, std::ostream& err) {
   if (record.status != eoscore::FitStatus::Converged)
     err << args.model << ": note: the fit of this model did not converge (" << eosdata::statusName(record.status)
         << ")\n";
-  m.model = record.model;
-  m.covariance = record.volumeCovariance;
-  m.hasCovariance = record.volumeCovariance.count > 0;
+  m = eosdata::evalModelOf(record);
   return true;
 }
 
-void addStrain(const eoscore::EosModel& m, double V, Row& row) {
-  if (m.type == eoscore::kMurnaghan || !std::isfinite(V)) {
-    row.insert(row.end(), {kNaN, kNaN});
-    return;
-  }
-  const double f = eoscore::strainAtVolume(m, V);
-  row.insert(row.end(), {f, eoscore::normalisedPressureAtStrain(m, f)});
-}
-
-Row atPressure(const EvalModel& e, double P) {
-  const eoscore::EosModel& m = e.model;
-  const bool linear = m.linear == 1;
-  double V = kNaN;
-  eoscore::StateAtPressure s;
-  const bool found = e.hasCovariance ? eoscore::stateAtPressure(m, e.covariance, P, s) : eoscore::solveVolume(m, P, V);
-  if (!found) return Row{P, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN};
-  if (e.hasCovariance) V = s.V.value;
-  Row row{P, linear ? std::cbrt(V) : V, eoscore::bulkModulusAtVolume(m, V), eoscore::bulkModulusDerivativeAtVolume(m, V)};
-  addStrain(m, V, row);
-  if (e.hasCovariance) row.insert(row.end(), {linear ? s.a.sigma : s.V.sigma, s.K.sigma, s.Kp.sigma});
-  return row;
-}
-
-Row atVolume(const EvalModel& e, double given) {
-  const eoscore::EosModel& m = e.model;
-  const double V = m.linear == 1 ? given * (given * given) : given;
-  Row row{eoscore::pressureAtVolume(m, V), given, eoscore::bulkModulusAtVolume(m, V),
-          eoscore::bulkModulusDerivativeAtVolume(m, V)};
-  addStrain(m, V, row);
-  if (e.hasCovariance) {
-    const eoscore::StateAtVolume s = eoscore::stateAtVolume(m, e.covariance, V);
-    row.insert(row.end(), {s.P.sigma, s.K.sigma, s.Kp.sigma});
-  }
-  return row;
-}
-
-std::vector<std::string> columnNames(const EvalArguments& args, const EvalModel& e) {
-  const bool linear = e.model.linear == 1;
-  std::vector<std::string> names{"P", linear ? "a" : "V", "K", "Kp", "f", "F"};
-  if (e.hasCovariance) {
-    names.push_back(args.atPressure ? (linear ? "sigma_a" : "sigma_V") : "sigma_P");
-    names.insert(names.end(), {"sigma_K", "sigma_Kp"});
-  }
-  return names;
-}
+using Row = std::vector<double>;
 
 std::string csvTable(const std::vector<std::string>& names, const std::vector<Row>& rows) {
   std::string out;
@@ -107,19 +49,6 @@ std::string csvTable(const std::vector<std::string>& names, const std::vector<Ro
     out += "\n";
   }
   return out;
-}
-
-std::string jsonTable(const std::vector<std::string>& names, const std::vector<Row>& rows) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    out += i ? ",\n  {" : "\n  {";
-    for (std::size_t k = 0; k < names.size(); ++k) {
-      const std::string v = eosdata::shortestNumber(rows[i][k]);
-      out += (k ? ", \"" : "\"") + names[k] + "\": " + (v.empty() ? "null" : v == "-0" ? "-0.0" : v);
-    }
-    out += "}";
-  }
-  return out + (rows.empty() ? "]\n" : "\n]\n");
 }
 
 std::string textTable(const std::vector<std::string>& names, const std::vector<Row>& rows, bool atPressure) {
@@ -147,15 +76,12 @@ std::string textTable(const std::vector<std::string>& names, const std::vector<R
 }  // namespace
 
 int runEvalCommand(const EvalArguments& args, std::ostream& out, std::ostream& err) {
-  EvalModel e;
+  eosdata::EvalModel e;
   if (!loadModel(args, e, err)) return 1;
-  std::vector<Row> rows;
-  rows.reserve(args.values.size());
-  for (double v : args.values) rows.push_back(args.atPressure ? atPressure(e, v) : atVolume(e, v));
-  const std::vector<std::string> names = columnNames(args, e);
-  const std::string text = args.format == OutputFormat::Json  ? jsonTable(names, rows)
-                           : args.format == OutputFormat::Text ? textTable(names, rows, args.atPressure)
-                                                               : csvTable(names, rows);
+  const eosdata::EvalTable table = eosdata::evalTable(e, args.atPressure, args.values);
+  const std::string text = args.format == OutputFormat::Json  ? eosdata::evalTableJson(table)
+                           : args.format == OutputFormat::Text ? textTable(table.names, table.rows, args.atPressure)
+                                                               : csvTable(table.names, table.rows);
   std::string why;
   if (writeWhole(args.output.empty() ? "-" : args.output, text, out, why)) return 0;
   err << "talvor eval: cannot write " << args.output << ": " << why << "\n";

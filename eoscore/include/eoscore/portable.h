@@ -1,0 +1,167 @@
+// Three pieces of the C++20 library that not every toolchain the libraries
+// are built with provides (the WebAssembly build's libc++ 13 has none of
+// them): std::bit_cast, and std::to_chars and std::from_chars for doubles.
+// Where the standard library has them they are used as they are, so native
+// builds keep their exact results; elsewhere small replacements give the
+// same texts and values (the shortest round-trip text in to_chars' own form:
+// "46.5566", "1e-05", "-0", "1.5e+300").
+#pragma once
+
+#include <bit>
+#include <charconv>
+#include <cstring>
+#include <system_error>
+#include <type_traits>
+#include <version>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace eoscore::portable {
+
+template <typename To, typename From>
+To bitCast(const From& from) {
+  static_assert(sizeof(To) == sizeof(From) && std::is_trivially_copyable_v<To> &&
+                std::is_trivially_copyable_v<From>);
+#if defined(__cpp_lib_bit_cast)
+  return std::bit_cast<To>(from);
+#else
+  To to;
+  std::memcpy(&to, &from, sizeof to);
+  return to;
+#endif
+}
+
+// The replacements, used where the standard library lacks the originals
+// (and tested against them where it has them).
+namespace fallback {
+namespace detail {
+
+// The decimal digits of the shortest correctly rounded %e form of a finite
+// value that reads back to it, with the decimal exponent of the first digit.
+inline void shortestDigits(double value, std::string& digits, int& exponent) {
+  char buffer[40];
+  for (int precision = 0; precision < 17; ++precision) {
+    std::snprintf(buffer, sizeof buffer, "%.*e", precision, value);
+    if (std::strtod(buffer, nullptr) == value) break;
+  }
+  const char* p = buffer + (buffer[0] == '-');
+  digits.clear();
+  for (; *p != 'e'; ++p) {
+    if (*p != '.') digits += *p;
+  }
+  exponent = std::atoi(p + 1);
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+}
+
+}  // namespace detail
+
+// The shortest round-trip text, fixed or scientific, whichever is shorter
+// (fixed on a tie), as std::to_chars writes it.
+inline std::to_chars_result shortestChars(char* first, char* last, double value) {
+  std::string text;
+  if (std::signbit(value)) text = "-";
+  if (std::isnan(value)) {
+    text += "nan";
+  } else if (std::isinf(value)) {
+    text += "inf";
+  } else if (value == 0.0) {
+    text += "0";
+  } else {
+    std::string digits;
+    int e = 0;
+    detail::shortestDigits(value, digits, e);
+    const int n = static_cast<int>(digits.size());
+    std::string fixed;
+    if (e >= n - 1) {
+      // An integer: to_chars writes its exact digits (%.0f), not zeros after the shortest ones.
+      char integer[320];
+      std::snprintf(integer, sizeof integer, "%.0f", std::fabs(value));
+      fixed = integer;
+    } else if (e >= 0) {
+      fixed = digits.substr(0, static_cast<std::size_t>(e + 1)) + "." + digits.substr(static_cast<std::size_t>(e + 1));
+    } else {
+      fixed = "0." + std::string(static_cast<std::size_t>(-e - 1), '0') + digits;
+    }
+    std::string scientific = digits.substr(0, 1);
+    if (n > 1) scientific += "." + digits.substr(1);
+    char exponent[8];
+    std::snprintf(exponent, sizeof exponent, "e%c%02d", e < 0 ? '-' : '+', e < 0 ? -e : e);
+    scientific += exponent;
+    text += fixed.size() <= scientific.size() ? fixed : scientific;
+  }
+  if (static_cast<std::ptrdiff_t>(text.size()) > last - first) return {last, std::errc::value_too_large};
+  std::memcpy(first, text.data(), text.size());
+  return {first + text.size(), std::errc()};
+}
+
+// The decimal forms std::chars_format::general reads: an optional minus,
+// digits with an optional point (at least one digit), an optional exponent;
+// also inf, infinity and nan in any case. The value is left alone when
+// nothing matches or it is out of range.
+inline std::from_chars_result fromChars(const char* first, const char* last, double& value) {
+  const char* p = first;
+  if (p != last && *p == '-') ++p;
+  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  auto matchWord = [&](const char* q, const char* word) {
+    for (; *word; ++word, ++q) {
+      if (q == last || (*q | 0x20) != *word) return static_cast<const char*>(nullptr);
+    }
+    return q;
+  };
+  if (const char* end = matchWord(p, "inf")) {
+    if (const char* longer = matchWord(p, "infinity")) end = longer;
+    value = *first == '-' ? -HUGE_VAL : HUGE_VAL;
+    return {end, std::errc()};
+  }
+  if (const char* end = matchWord(p, "nan")) {
+    value = *first == '-' ? -std::nan("") : std::nan("");
+    return {end, std::errc()};
+  }
+  int digitCount = 0;
+  while (p != last && isDigit(*p)) ++p, ++digitCount;
+  if (p != last && *p == '.') {
+    ++p;
+    while (p != last && isDigit(*p)) ++p, ++digitCount;
+  }
+  if (digitCount == 0) return {first, std::errc::invalid_argument};
+  if (p != last && (*p == 'e' || *p == 'E')) {
+    const char* q = p + 1;
+    if (q != last && (*q == '+' || *q == '-')) ++q;
+    if (q != last && isDigit(*q)) {
+      while (q != last && isDigit(*q)) ++q;
+      p = q;
+    }
+  }
+  const std::string text(first, p);
+  errno = 0;
+  const double read = std::strtod(text.c_str(), nullptr);
+  if (errno == ERANGE && (std::isinf(read) || read == 0.0)) return {p, std::errc::result_out_of_range};
+  value = read;
+  return {p, std::errc()};
+}
+
+}  // namespace fallback
+
+// std::to_chars(first, last, value): the shortest text that reads back to value.
+inline std::to_chars_result shortestChars(char* first, char* last, double value) {
+#if defined(__cpp_lib_to_chars)
+  return std::to_chars(first, last, value);
+#else
+  return fallback::shortestChars(first, last, value);
+#endif
+}
+
+// std::from_chars(first, last, value, std::chars_format::general).
+inline std::from_chars_result fromChars(const char* first, const char* last, double& value) {
+#if defined(__cpp_lib_to_chars)
+  return std::from_chars(first, last, value, std::chars_format::general);
+#else
+  return fallback::fromChars(first, last, value);
+#endif
+}
+
+}  // namespace eoscore::portable

@@ -1,0 +1,96 @@
+// The replacements of std::to_chars and std::from_chars that builds without
+// them use, checked here against the standard library's own.
+#include <eoscore/portable.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using eoscore::portable::bitCast;
+namespace fallback = eoscore::portable::fallback;
+
+std::string standardText(double v) {
+  char buffer[64];
+  return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
+}
+
+std::string fallbackText(double v) {
+  char buffer[64];
+  const auto r = fallback::shortestChars(buffer, buffer + sizeof buffer, v);
+  EXPECT_EQ(r.ec, std::errc());
+  return std::string(buffer, r.ptr);
+}
+
+TEST(PortableShortest, WritesWhatToCharsWritesForChosenValues) {
+  const double kValues[] = {0.0,     -0.0,     1.0,      46.5566, 1e-05,   0.0001,   123456789012345680.0,
+                            1e21,    1.5e300,  5e-324,   -2.5e-7, 100.0,   1e16,     0.1 + 0.2,
+                            1234.5,  1e-4,     12e3,     1.0 / 3, 2.0 / 3, 255.2718437553144,
+                            std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
+                            std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+  for (double v : kValues) EXPECT_EQ(fallbackText(v), standardText(v)) << standardText(v);
+}
+
+TEST(PortableShortest, WritesWhatToCharsWritesForRandomBits) {
+  std::mt19937_64 random(26);
+  for (int i = 0; i < 20000; ++i) {
+    const double v = bitCast<double>(random());
+    if (std::isnan(v)) continue;
+    ASSERT_EQ(fallbackText(v), standardText(v));
+  }
+  // Values of the sizes data and results have.
+  std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+  std::uniform_int_distribution<int> exponent(-8, 8);
+  for (int i = 0; i < 20000; ++i) {
+    const double v = std::ldexp(mantissa(random), exponent(random) * 3);
+    ASSERT_EQ(fallbackText(v), standardText(v));
+  }
+}
+
+TEST(PortableShortest, ReportsTooSmallBuffer) {
+  char buffer[3];
+  EXPECT_EQ(fallback::shortestChars(buffer, buffer + sizeof buffer, 46.5566).ec, std::errc::value_too_large);
+}
+
+// What from_chars (general) makes of a text: how much it reads, its status
+// and value, for the replacement and the standard alike.
+TEST(PortableFromChars, ReadsWhatFromCharsReads) {
+  const std::string_view kTexts[] = {
+      "46.56", "-0", "0", "1e-05", "1.5E+300", "12.3.4", ".5", "5.", "-.5e2", "1e", "1e+", "e5", "",
+      "-", ".", "+1", " 1", "0x1p3", "inf", "-Infinity", "nan", "1e400", "-1e400", "1e-400",
+      "4.9406564584124654e-324", "2.2250738585072014e-308", "00012", "1,5", "7 8", "123456789012345678901234567890",
+      "0.000000000000000000000000000000000000000000000001", "1e0001"};
+  for (std::string_view text : kTexts) {
+    double want = -7.0, got = -7.0;
+    const auto a = std::from_chars(text.data(), text.data() + text.size(), want, std::chars_format::general);
+    const auto b = fallback::fromChars(text.data(), text.data() + text.size(), got);
+    EXPECT_EQ(b.ptr - text.data(), a.ptr - text.data()) << "'" << text << "'";
+    EXPECT_EQ(b.ec, a.ec) << "'" << text << "'";
+    if (!std::isnan(want)) {
+      EXPECT_EQ(bitCast<std::uint64_t>(got), bitCast<std::uint64_t>(want)) << "'" << text << "'";
+    } else {
+      EXPECT_TRUE(std::isnan(got)) << "'" << text << "'";
+    }
+  }
+}
+
+TEST(PortableFromChars, ReadsBackEveryShortestText) {
+  std::mt19937_64 random(62);
+  for (int i = 0; i < 20000; ++i) {
+    const double v = bitCast<double>(random());
+    if (!std::isfinite(v)) continue;
+    const std::string text = standardText(v);
+    double got = 0.0;
+    const auto r = fallback::fromChars(text.data(), text.data() + text.size(), got);
+    ASSERT_EQ(r.ptr, text.data() + text.size());
+    ASSERT_EQ(bitCast<std::uint64_t>(got), bitCast<std::uint64_t>(v)) << text;
+  }
+}
+
+}  // namespace

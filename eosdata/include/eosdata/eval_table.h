@@ -1,0 +1,43 @@
+// A model evaluated at a list of pressures or volumes, as talvor eval and
+// the web page give it: P, V (a for a cell-edge model), K, K', f and F, and
+// with a fit's covariance the sigmas of V (a) or P, K and K'. A pressure the
+// model's branch through Vo does not reach has no volume: its cells are NaN
+// (json null), never Vo.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include <eoscore/eoscore.h>
+#include <eoscore/uncertainty.h>
+
+#include "eosdata/fit_record.h"
+
+namespace eosdata {
+
+struct EvalModel {
+  eoscore::EosModel model{eoscore::kBirchMurnaghan, 3, 0, 0.0, 0.0, 0.0, 0.0};
+  eoscore::ParameterCovariance covariance;  // in volume terms
+  bool hasCovariance = false;
+};
+
+// The final model of a fit with its covariance (none when no parameter was refined).
+EvalModel evalModelOf(const FitRecord& record);
+
+struct EvalTable {
+  // "P", "V" or "a", "K", "Kp", "f", "F"; with a covariance then "sigma_V"
+  // (or "sigma_a") at pressures, "sigma_P" at volumes, "sigma_K", "sigma_Kp".
+  std::vector<std::string> names;
+  std::vector<std::vector<double>> rows;  // one per value, names.size() cells, NaN where none
+};
+
+// Evaluates at each pressure (atPressure) or volume (cell edge for a linear
+// model) of `values`, in order.
+EvalTable evalTable(const EvalModel& e, bool atPressure, std::span<const double> values);
+
+// The json of a table: an array of one object a row, keyed by the names,
+// null where there is no value, ending with a line end.
+std::string evalTableJson(const EvalTable& table);
+
+}  // namespace eosdata
