@@ -1,0 +1,93 @@
+// The module the page's JavaScript loads: fits of data text, evaluations of
+// a model, the volume integral. Requests and results cross as json text (a
+// fit is talvor fit's json, an evaluation talvor eval's) and value lists as
+// one buffer of doubles in the module's memory, never element by element.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <string>
+
+#include <emscripten/bind.h>
+
+#include <eoscore/eoscore.h>
+#include <eoscore/volume_search.h>
+#include <eosdata/data_table.h>
+#include <eosdata/eval_table.h>
+#include <eosdata/fit_json.h>
+#include <eosdata/fit_table.h>
+
+#include "page_requests.h"
+
+namespace web {
+namespace {
+
+// A result, or the message for the user when there is none.
+struct Reply {
+  bool ok = false;
+  std::string text;
+};
+
+Reply failure(std::string message) { return {false, std::move(message)}; }
+
+// The name data text has in messages when the page was not told its file.
+constexpr const char* kUnnamedData = "data";
+
+Reply fitText(const std::string& text, const std::string& optionsJson) {
+  FitOptions options;
+  std::string error;
+  if (!readFitOptions(optionsJson, options, error)) return failure(error);
+  const std::string name = options.hasFile ? options.file : kUnnamedData;
+  eosdata::DataTable table;
+  eosdata::ReadError readError;
+  if (!eosdata::parseDataText(text, name, table, readError)) return failure(readError.message);
+  eosdata::FitRecord record;
+  eosdata::RequestError requestError;
+  if (!eosdata::fitTable(table, options.request, record, requestError))
+    return failure(name + ": " + requestError.message);
+  record.file = options.file;
+  record.ignoredColumns = table.ignoredColumns;
+  return {true, eosdata::fitJson(record)};
+}
+
+// The model of a fit's json, or one typed as {"eos", "linear", "param"}.
+bool loadModel(const std::string& json, bool typed, eosdata::EvalModel& model, std::string& error) {
+  if (typed) return readTypedModel(json, model, error);
+  eosdata::FitRecord record;
+  if (!eosdata::parseFitJson(json, record, error)) return false;
+  model = eosdata::evalModelOf(record);
+  return true;
+}
+
+// talvor eval's json rows at the `count` doubles at `values` (an address in
+// the module's memory), pressures or volumes.
+Reply evaluate(const std::string& modelJson, bool typed, bool atPressure, std::uintptr_t values, int count) {
+  eosdata::EvalModel model;
+  std::string error;
+  if (!loadModel(modelJson, typed, model, error)) return failure(error);
+  const std::span<const double> list(reinterpret_cast<const double*>(values), static_cast<std::size_t>(count));
+  return {true, eosdata::evalTableJson(eosdata::evalTable(model, atPressure, list))};
+}
+
+// The integral of V dP from 0 to P; NaN where its estimates do not settle,
+// and for cell-edge models (whose a^3 dP is not a quantity anyone asks for).
+double volumeIntegral(const std::string& modelJson, bool typed, double P) {
+  eosdata::EvalModel model;
+  std::string error;
+  if (!loadModel(modelJson, typed, model, error) || model.model.linear == 1) return std::nan("");
+  eoscore::VolumeSearchCache cache;
+  int stages = 0;
+  const double integral = eoscore::volumeIntegral(model.model, P, stages, cache);
+  return stages <= 40 ? integral : std::nan("");
+}
+
+}  // namespace
+}  // namespace web
+
+EMSCRIPTEN_BINDINGS(eos_module) {
+  using namespace emscripten;
+  value_object<web::Reply>("Reply").field("ok", &web::Reply::ok).field("text", &web::Reply::text);
+  function("fitText", &web::fitText);
+  function("evaluate", &web::evaluate);
+  function("volumeIntegral", &web::volumeIntegral);
+}
