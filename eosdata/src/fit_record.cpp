@@ -1,6 +1,10 @@
 // The names of fit statuses and weighting schemes in results.
 #include "eosdata/fit_record.h"
 
+#include <eoscore/uncertainty.h>
+
+#include "eosdata/names.h"
+
 namespace eosdata {
 
 const char* statusName(eoscore::FitStatus status) {
@@ -48,6 +52,21 @@ bool parseWeightingName(std::string_view name, eoscore::Weighting& weighting) {
     }
   }
   return false;
+}
+
+bool resultEllipse(const FitRecord& record, int slotX, int slotY, double level, std::span<double> x,
+                   std::span<double> y) {
+  eoscore::ParameterCovariance c;
+  c.count = static_cast<int>(record.covariance.names.size());
+  if (c.count > 4) return false;
+  for (int i = 0; i < c.count; ++i) {
+    bool edge = false;
+    c.slots[i] = parameterSlot(record.covariance.names[i], edge);
+    for (int j = 0; j < c.count; ++j) c.matrix[i][j] = record.covariance.values[i][j];
+  }
+  eoscore::EosModel centre = record.model;
+  centre.Vo = record.parameters[0].value;  // ao in a linear fit
+  return eoscore::confidenceEllipse(centre, c, slotX, slotY, level, x, y);
 }
 
 }  // namespace eosdata

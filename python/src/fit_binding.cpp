@@ -198,18 +198,9 @@ py::tuple ellipse(const Fit& fit, const std::string& x, const std::string& y, do
   if (slotX == slotY) throw py::value_error("x, y: two different parameters are needed");
   if (!(level > 0.0 && level < 1.0)) throw py::value_error("level must lie between 0 and 1");
   if (n < 3) throw py::value_error("n must be at least 3");
-  eoscore::ParameterCovariance c;
-  c.count = static_cast<int>(r.covariance.names.size());
-  for (int i = 0; i < c.count; ++i) {
-    bool edge = false;
-    c.slots[i] = eosdata::parameterSlot(r.covariance.names[i], edge);
-    for (int j = 0; j < c.count; ++j) c.matrix[i][j] = r.covariance.values[i][j];
-  }
-  eoscore::EosModel centre = r.model;
-  centre.Vo = r.parameters[0].value;  // ao in a linear fit
   py::array_t<double> ex(n), ey(n);
-  if (!eoscore::confidenceEllipse(centre, c, slotX, slotY, level, std::span<double>(ex.mutable_data(), n),
-                                  std::span<double>(ey.mutable_data(), n))) {
+  if (!eosdata::resultEllipse(r, slotX, slotY, level, std::span<double>(ex.mutable_data(), n),
+                              std::span<double>(ey.mutable_data(), n))) {
     throw py::value_error("ellipse: the covariance of " + x + " and " + y + " is not positive definite");
   }
   return py::make_tuple(ex, ey);

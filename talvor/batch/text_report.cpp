@@ -8,7 +8,7 @@
 #include <eosdata/fit_table.h>
 #include <eosdata/names.h>
 
-#include "paper_notation.h"
+#include <eosdata/paper_notation.h>
 
 namespace talvor::batch {
 namespace {
@@ -60,8 +60,8 @@ void appendParameters(std::string& out, const eosdata::FitRecord& r) {
   out += "\n";
   for (int k = 0; k < r.parameterCount; ++k) {
     const eosdata::ParameterRecord& p = r.parameters[k];
-    std::string shown = p.refined || p.implied ? withEsd(p.value, p.esd) : std::string();
-    if (shown.empty()) shown = plainValue(p.value);
+    std::string shown = p.refined || p.implied ? eosdata::withEsd(p.value, p.esd) : std::string();
+    if (shown.empty()) shown = eosdata::plainValue(p.value);
     const char* mark = p.implied             ? "  implied"
                        : !p.refined          ? "  fixed"
                        : !std::isfinite(p.esd) ? "  no ESD"
@@ -102,8 +102,8 @@ void appendCorrelation(std::string& out, const eosdata::FitRecord& r) {
 }
 
 void appendStatistics(std::string& out, const eosdata::FitRecord& r) {
-  out += "\nchi^2w " + plainValue(r.chi2w) + ", " + std::to_string(r.dof) + " degrees of freedom, AIC " +
-         plainValue(r.aic) + ", BIC " + plainValue(r.bic) + "\n";
+  out += "\nchi^2w " + eosdata::plainValue(r.chi2w) + ", " + std::to_string(r.dof) + " degrees of freedom, AIC " +
+         eosdata::plainValue(r.aic) + ", BIC " + eosdata::plainValue(r.bic) + "\n";
   out += statusSentence(r) + "\n";
 }
 

@@ -1,6 +1,6 @@
-// Three pieces of the C++20 library that not every toolchain the libraries
-// are built with provides (the WebAssembly build's libc++ 13 has none of
-// them): std::bit_cast, and std::to_chars and std::from_chars for doubles.
+// Pieces of the C++20 library that not every toolchain the libraries are
+// built with provides (the WebAssembly build's libc++ 13 has none of them):
+// std::bit_cast, and std::to_chars and std::from_chars for doubles.
 // Where the standard library has them they are used as they are, so native
 // builds keep their exact results; elsewhere small replacements give the
 // same texts and values (the shortest round-trip text in to_chars' own form:
@@ -88,7 +88,7 @@ inline std::to_chars_result shortestChars(char* first, char* last, double value)
     }
     std::string scientific = digits.substr(0, 1);
     if (n > 1) scientific += "." + digits.substr(1);
-    char exponent[8];
+    char exponent[16];
     std::snprintf(exponent, sizeof exponent, "e%c%02d", e < 0 ? '-' : '+', e < 0 ? -e : e);
     scientific += exponent;
     text += fixed.size() <= scientific.size() ? fixed : scientific;
@@ -144,6 +144,16 @@ inline std::from_chars_result fromChars(const char* first, const char* last, dou
   return {p, std::errc()};
 }
 
+// std::to_chars with a format (fixed or scientific) and a precision: as
+// printf's %.*f and %.*e in the C locale, which is how the standard defines it.
+inline std::to_chars_result precisionChars(char* first, char* last, double value, std::chars_format format,
+                                           int precision) {
+  const int n = std::snprintf(first, static_cast<std::size_t>(last - first), format == std::chars_format::fixed ? "%.*f" : "%.*e",
+                              precision, value);
+  if (n < 0 || n >= last - first) return {last, std::errc::value_too_large};
+  return {first + n, std::errc()};
+}
+
 }  // namespace fallback
 
 // std::to_chars(first, last, value): the shortest text that reads back to value.
@@ -161,6 +171,16 @@ inline std::from_chars_result fromChars(const char* first, const char* last, dou
   return std::from_chars(first, last, value, std::chars_format::general);
 #else
   return fallback::fromChars(first, last, value);
+#endif
+}
+
+// std::to_chars(first, last, value, format, precision), format fixed or scientific.
+inline std::to_chars_result precisionChars(char* first, char* last, double value, std::chars_format format,
+                                           int precision) {
+#if defined(__cpp_lib_to_chars)
+  return std::to_chars(first, last, value, format, precision);
+#else
+  return fallback::precisionChars(first, last, value, format, precision);
 #endif
 }
 

@@ -4,6 +4,7 @@
 // calculated pressure, residual, weight, strain and normalised pressure.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -81,5 +82,12 @@ bool parseStatusName(std::string_view name, eoscore::FitStatus& status);
 // "unit", "p", "v", "both"; and back.
 const char* weightingName(eoscore::Weighting weighting);
 bool parseWeightingName(std::string_view name, eoscore::Weighting& weighting);
+
+// The joint confidence ellipse at `level` of two refined slots of a fit, in
+// the terms of its result (ao for a linear fit): eoscore's
+// confidenceEllipse over the covariance as reported, centred on the
+// reported values. False (x, y untouched) where that one is.
+bool resultEllipse(const FitRecord& record, int slotX, int slotY, double level, std::span<double> x,
+                   std::span<double> y);
 
 }  // namespace eosdata

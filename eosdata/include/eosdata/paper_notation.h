@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace talvor::batch {
+namespace eosdata {
 
 // The ESD to two significant digits when its first digit is 1, else to one,
 // and the value rounded to the same decimal place, the ESD's digits in
@@ -14,4 +14,4 @@ std::string withEsd(double value, double esd);
 // A value alone, to six significant digits ("-0.0138029", "4").
 std::string plainValue(double value);
 
-}  // namespace talvor::batch
+}  // namespace eosdata

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "paper_notation.h"
+#include "eosdata/paper_notation.h"
 
 namespace {
 
@@ -30,14 +30,14 @@ const NotationCase kCases[] = {
 class PaperNotation : public testing::TestWithParam<NotationCase> {};
 
 TEST_P(PaperNotation, Writes) {
-  EXPECT_EQ(talvor::batch::withEsd(GetParam().value, GetParam().esd), GetParam().want);
+  EXPECT_EQ(eosdata::withEsd(GetParam().value, GetParam().esd), GetParam().want);
 }
 
 INSTANTIATE_TEST_SUITE_P(Report, PaperNotation, testing::ValuesIn(kCases),
                          [](const auto& i) { return std::string(i.param.name); });
 
 TEST(Report, ValueFarAboveItsEsdIsWrittenInFull) {
-  const std::string text = talvor::batch::withEsd(1e100, 3e-300);
+  const std::string text = eosdata::withEsd(1e100, 3e-300);
   EXPECT_EQ(text.size(), 101u + 1u + 300u + 3u);
   EXPECT_EQ(text.substr(0, 20), "10000000000000000159");
   EXPECT_EQ(text.substr(101, 4), ".000");
@@ -46,7 +46,7 @@ TEST(Report, ValueFarAboveItsEsdIsWrittenInFull) {
 
 TEST(Report, NoEsdGivesNoNotation) {
   for (double esd : {0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
-    EXPECT_EQ(talvor::batch::withEsd(1.0, esd), "");
+    EXPECT_EQ(eosdata::withEsd(1.0, esd), "");
 }
 
 }  // namespace
