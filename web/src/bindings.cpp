@@ -16,6 +16,9 @@
 #include <eosdata/eval_table.h>
 #include <eosdata/fit_json.h>
 #include <eosdata/fit_table.h>
+#include <eosdata/paper_notation.h>
+#include <eosdata/names.h>
+#include <vector>
 
 #include "page_requests.h"
 
@@ -81,6 +84,25 @@ double volumeIntegral(const std::string& modelJson, bool typed, double P) {
   return stages <= 40 ? integral : std::nan("");
 }
 
+// The joint confidence ellipse of two refined parameters of a fit at
+// `level`, `n` points of a closed polyline, as json {"x": [...], "y": [...]}.
+Reply ellipse(const std::string& fitJson, const std::string& x, const std::string& y, double level, int n) {
+  eosdata::FitRecord record;
+  std::string error;
+  if (!eosdata::parseFitJson(fitJson, record, error)) return failure(error);
+  bool edge = false;
+  const int slotX = eosdata::parameterSlot(x, edge), slotY = eosdata::parameterSlot(y, edge);
+  if (n < 3 || n > 100000) return failure("ellipse: 3 to 100000 points");
+  std::vector<double> ex(static_cast<std::size_t>(n)), ey(static_cast<std::size_t>(n));
+  if (slotX < 0 || slotY < 0 || !eosdata::resultEllipse(record, slotX, slotY, level, ex, ey))
+    return failure("ellipse: " + x + " and " + y + " are not two refined parameters with a positive definite covariance");
+  std::string out = "{\"x\": [";
+  for (std::size_t i = 0; i < ex.size(); ++i) out += (i ? "," : "") + eosdata::shortestNumber(ex[i]);
+  out += "], \"y\": [";
+  for (std::size_t i = 0; i < ey.size(); ++i) out += (i ? "," : "") + eosdata::shortestNumber(ey[i]);
+  return {true, out + "]}"};
+}
+
 }  // namespace
 }  // namespace web
 
@@ -90,4 +112,6 @@ EMSCRIPTEN_BINDINGS(eos_module) {
   function("fitText", &web::fitText);
   function("evaluate", &web::evaluate);
   function("volumeIntegral", &web::volumeIntegral);
+  function("ellipse", &web::ellipse);
+  function("withEsd", &eosdata::withEsd);
 }
