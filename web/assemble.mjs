@@ -33,5 +33,5 @@ let single = html.replace(/<link rel="stylesheet" href="([^"]+)">/g,
   (_, name) => `<style>\n${readFileSync(sources[name], "utf8")}</style>`);
 single = single.replace(/<script src="([^"]+)"><\/script>/g,
   (_, name) => `<script>\n${inlineScript(readFileSync(sources[name], "utf8"))}\n</script>`);
-if (/<(script|link)[^>]+(src|href)=/.test(single)) throw new Error("eos.html still refers to a file");
+if (/<(script|link)[^>]+(src|href)="(?!data:)/.test(single)) throw new Error("eos.html still refers to a file");
 writeFileSync(join(out, "eos.html"), single);

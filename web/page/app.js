@@ -136,7 +136,18 @@
     return v === null || v === undefined ? "–" : String(Number(v.toPrecision(6)));
   }
 
+  // Each fit and each calculation, once shown, counts on the body
+  // (data-fits, data-calcs), for scripts that drive the page.
+  function count(key) {
+    document.body.dataset[key] = String(Number(document.body.dataset[key] || 0) + 1);
+  }
+
   async function runFit() {
+    await fitAndShow();
+    count("fits");
+  }
+
+  async function fitAndShow() {
     const run = ++state.run;
     const text = $("data-text").value;
     if (text.trim() === "") {
@@ -413,6 +424,11 @@
   }
 
   async function calculate(given) {
+    await calculateAndShow(given);
+    count("calcs");
+  }
+
+  async function calculateAndShow(given) {
     given = given || lastInput;
     lastInput = given;
     const run = ++calcRun;
@@ -443,6 +459,11 @@
   }
   $("calc-P").addEventListener("input", () => calculate("calc-P"));
   $("calc-V").addEventListener("input", () => calculate("calc-V"));
+  function showModelSource() {
+    document.querySelector(".typed-model").hidden = !$("calc-typed").checked;
+  }
+  showModelSource();
+  for (const id of ["calc-from-fit", "calc-typed"]) $(id).addEventListener("change", showModelSource);
   for (const id of ["calc-from-fit", "calc-typed", "calc-eos", "calc-linear"]) $(id).addEventListener("change", () => calculate());
   for (const id of ["calc-Vo", "calc-Ko", "calc-Kp-param", "calc-Kpp"]) $(id).addEventListener("input", () => calculate());
 
