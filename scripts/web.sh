@@ -21,7 +21,7 @@ if [ -z "${EM_CACHE:-}" ] && [ ! -w /usr/share/emscripten/cache ]; then
   export EM_CACHE=$HOME/.cache/emscripten
   mkdir -p "$EM_CACHE"
 fi
-emcmake cmake -S web -B "$out/obj" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+emcmake cmake -S web -B "$out/obj" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOOLKIT_WERROR="${TOOLKIT_WERROR:-OFF}" >/dev/null
 cmake --build "$out/obj" -j "${WEB_JOBS:-6}"
 /usr/bin/env node web/assemble.mjs "$out/obj" "$out"
 echo "Built $out/eos.html (one file) and $out/index.html (for a server)"

@@ -96,6 +96,23 @@ TEST(PortableFromChars, ReadsWhatFromCharsReads) {
   }
 }
 
+// Texts of up to 15 digits, as data files write them: the exact short way.
+TEST(PortableFromChars, ReadsShortDecimalsAsFromCharsDoes) {
+  std::mt19937_64 random(15);
+  std::uniform_int_distribution<int> precision(0, 16), power(-30, 30);
+  std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+  char text[64];
+  for (int i = 0; i < 50000; ++i) {
+    const double v = mantissa(random) * std::pow(10.0, power(random));
+    const int n = i % 2 ? std::snprintf(text, sizeof text, "%.*e", precision(random), v)
+                        : std::snprintf(text, sizeof text, "%.*f", precision(random) % 8, v);
+    double want = 0.0, got = 0.0;
+    std::from_chars(text, text + n, want, std::chars_format::general);
+    fallback::fromChars(text, text + n, got);
+    ASSERT_EQ(bitCast<std::uint64_t>(got), bitCast<std::uint64_t>(want)) << text;
+  }
+}
+
 TEST(PortableFromChars, ReadsBackEveryShortestText) {
   std::mt19937_64 random(62);
   for (int i = 0; i < 20000; ++i) {

@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -40,21 +41,45 @@ To bitCast(const From& from) {
 namespace fallback {
 namespace detail {
 
-// The decimal digits of the shortest correctly rounded %e form of a finite
-// value that reads back to it, with the decimal exponent of the first digit.
-inline void shortestDigits(double value, std::string& digits, int& exponent) {
-  char buffer[40];
-  for (int precision = 0; precision < 17; ++precision) {
-    std::snprintf(buffer, sizeof buffer, "%.*e", precision, value);
-    if (std::strtod(buffer, nullptr) == value) break;
-  }
-  const char* p = buffer + (buffer[0] == '-');
+#if defined(__EMSCRIPTEN__)
+// The host's shortest round-trip digits (JavaScript's Number conversion,
+// which picks the closest of the shortest), written as "d.ddde+x" into `out`
+// (eoscore/src/portable_host.cpp). Much faster there than the printf loop
+// below, whose long double arithmetic is emulated in WebAssembly.
+void hostShortestExponential(double value, char* out, int size);
+#endif
+
+// Splits "-d.ddde+x" into its digits and the decimal exponent of the first.
+inline void splitExponential(const char* p, std::string& digits, int& exponent) {
+  if (*p == '-') ++p;
   digits.clear();
-  for (; *p != 'e'; ++p) {
+  for (; *p != 'e' && *p != 'E'; ++p) {
     if (*p != '.') digits += *p;
   }
   exponent = std::atoi(p + 1);
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+}
+
+// The decimal digits of the shortest correctly rounded %e form of a finite
+// value that reads back to it (the closest such when there are several),
+// with the decimal exponent of the first digit.
+inline void shortestDigits(double value, std::string& digits, int& exponent) {
+  char buffer[40];
+#if defined(__EMSCRIPTEN__)
+  hostShortestExponential(value, buffer, sizeof buffer);
+#else
+  // Reading back is exact when the correctly rounded p-digit form is, for
+  // every p beyond the first that is: a search of the precisions.
+  int lo = 0, hi = 16;  // 17 significant digits always read back
+  while (lo < hi) {
+    const int mid = (lo + hi) / 2;
+    std::snprintf(buffer, sizeof buffer, "%.*e", mid, value);
+    if (std::strtod(buffer, nullptr) == value) hi = mid;
+    else lo = mid + 1;
+  }
+  std::snprintf(buffer, sizeof buffer, "%.*e", lo, value);
+#endif
+  splitExponential(buffer, digits, exponent);
 }
 
 }  // namespace detail
@@ -76,11 +101,15 @@ inline std::to_chars_result shortestChars(char* first, char* last, double value)
     detail::shortestDigits(value, digits, e);
     const int n = static_cast<int>(digits.size());
     std::string fixed;
-    if (e >= n - 1) {
-      // An integer: to_chars writes its exact digits (%.0f), not zeros after the shortest ones.
+    if (e >= n - 1 && std::fabs(value) >= 0x1p53) {
+      // An integer beyond 2^53: to_chars writes its exact digits (%.0f), not
+      // zeros after the shortest ones. Below 2^53 the shortest digits are the
+      // integer's own.
       char integer[320];
       std::snprintf(integer, sizeof integer, "%.0f", std::fabs(value));
       fixed = integer;
+    } else if (e >= n - 1) {
+      fixed = digits + std::string(static_cast<std::size_t>(e - n + 1), '0');
     } else if (e >= 0) {
       fixed = digits.substr(0, static_cast<std::size_t>(e + 1)) + "." + digits.substr(static_cast<std::size_t>(e + 1));
     } else {
@@ -88,9 +117,11 @@ inline std::to_chars_result shortestChars(char* first, char* last, double value)
     }
     std::string scientific = digits.substr(0, 1);
     if (n > 1) scientific += "." + digits.substr(1);
-    char exponent[16];
-    std::snprintf(exponent, sizeof exponent, "e%c%02d", e < 0 ? '-' : '+', e < 0 ? -e : e);
-    scientific += exponent;
+    const int magnitude = e < 0 ? -e : e;  // below 400
+    scientific += e < 0 ? "e-" : "e+";
+    if (magnitude >= 100) scientific += static_cast<char>('0' + magnitude / 100);
+    scientific += static_cast<char>('0' + magnitude / 10 % 10);
+    scientific += static_cast<char>('0' + magnitude % 10);
     text += fixed.size() <= scientific.size() ? fixed : scientific;
   }
   if (static_cast<std::ptrdiff_t>(text.size()) > last - first) return {last, std::errc::value_too_large};
@@ -134,6 +165,46 @@ inline std::from_chars_result fromChars(const char* first, const char* last, dou
     if (q != last && isDigit(*q)) {
       while (q != last && isDigit(*q)) ++q;
       p = q;
+    }
+  }
+  // Up to 15 significant digits and a power of ten up to 22 make one exact
+  // multiplication or division of exact doubles, correctly rounded (the
+  // common case of data files); strtod for the rest.
+  {
+    std::uint64_t mantissa = 0;
+    int digits = 0, scale = 0, exponent = 0;
+    bool point = false, simple = true;
+    const char* q = first + (*first == '-');
+    for (; q != p && *q != 'e' && *q != 'E'; ++q) {
+      if (*q == '.') {
+        point = true;
+        continue;
+      }
+      if (mantissa == 0 && *q == '0') {
+        if (point) --scale;
+        continue;
+      }
+      if (++digits > 15) {
+        simple = false;
+        break;
+      }
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(*q - '0');
+      if (point) --scale;
+    }
+    if (simple && q != p) {
+      const char* r = q + 1;
+      const bool negative = *r == '-';
+      if (*r == '+' || *r == '-') ++r;
+      for (; r != p && exponent < 1000; ++r) exponent = exponent * 10 + (*r - '0');
+      scale += negative ? -exponent : exponent;
+    }
+    if (simple && (mantissa == 0 || (scale >= -22 && scale <= 22))) {
+      constexpr double kPowers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+      double v = static_cast<double>(mantissa);
+      if (mantissa != 0) v = scale < 0 ? v / kPowers[-scale] : v * kPowers[scale];
+      value = *first == '-' ? -v : v;
+      return {p, std::errc()};
     }
   }
   const std::string text(first, p);
