@@ -16,6 +16,8 @@ mkdirSync(out, { recursive: true });
 const files = {
   "eos.js": join(moduleDir, "eos.js"),
   "eos.wasm": join(moduleDir, "eos.wasm"),
+  // The module with its wasm inside, for node and pages of others.
+  "eos-single.js": join(moduleDir, "eos_single.js"),
   "eos.css": join(page, "eos.css"),
   "eos-api.js": join(page, "eos-api.js"),
   "app.js": join(page, "app.js"),

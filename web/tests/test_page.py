@@ -327,3 +327,20 @@ def test_layout_at_a_phones_width_and_a_large_screen(width, scheme):
         driver.save_screenshot(str(ARTEFACTS / f"page-{width}px-{scheme}.png"))
     finally:
         driver.quit()
+
+
+def test_api_works_in_node():
+    script = """
+const eos = require(process.argv[1] + "/eos-api.js")(require(process.argv[1] + "/eos-single.js"));
+eos.fit(process.argv[2], {file: "s.csv"}).then(async f => {
+  const rows = await eos.eval(f, {pressure: [10]});
+  let message = "";
+  try { await eos.fit("P,V\\n1,x\\n"); } catch (e) { message = e.message; }
+  console.log(JSON.stringify({status: f.status, file: f.file, V: rows[0].V, message}));
+});"""
+    import subprocess
+    out = subprocess.run(["node", "-e", script, str(WEB.resolve()), STISHOVITE.read_text()],
+                         capture_output=True, text=True, check=True).stdout
+    got = json.loads(out)
+    assert got["status"] == "converged" and got["file"] == "s.csv" and 45 < got["V"] < 46
+    assert got["message"] == "data:2: column V: cannot read 'x' as a number"
