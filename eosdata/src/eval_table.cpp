@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "eosdata/fit_json.h"
+#include "json_text.h"
 
 namespace eosdata {
 namespace {
@@ -81,8 +81,8 @@ std::string evalTableJson(const EvalTable& table) {
   for (std::size_t i = 0; i < table.rows.size(); ++i) {
     out += i ? ",\n  {" : "\n  {";
     for (std::size_t k = 0; k < table.names.size(); ++k) {
-      const std::string v = shortestNumber(table.rows[i][k]);
-      out += (k ? ", \"" : "\"") + table.names[k] + "\": " + (v.empty() ? "null" : v == "-0" ? "-0.0" : v);
+      out += (k ? ", \"" : "\"") + table.names[k] + "\": ";
+      detail::appendNumber(out, table.rows[i][k]);
     }
     out += "}";
   }

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "eosdata/names.h"
 #include "json_text.h"
@@ -95,12 +96,21 @@ Json headJson(const FitRecord& r) {
   return j;
 }
 
-Json pointJson(const PointRecord& p) {
-  return Json{{"row", p.row},          {"P", jsonNumber(p.P)},         {"V", jsonNumber(p.V)},
-              {"sigP", jsonNumber(p.sigP)}, {"sigV", jsonNumber(p.sigV)}, {"Pcalc", jsonNumber(p.Pcalc)},
-              {"residual", jsonNumber(p.residual)}, {"weight", jsonNumber(p.weight)},
-              {"f", jsonNumber(p.f)},  {"sigf", jsonNumber(p.sigf)},   {"F", jsonNumber(p.F)},
-              {"sigF", jsonNumber(p.sigF)}, {"excluded", p.excluded}};
+// One point on one line, as writeJson writes an object of scalars, without
+// building its tree: the points are most of a fit's json.
+void appendPoint(std::string& out, const PointRecord& p) {
+  out += "{\"row\": ";
+  out += std::to_string(p.row);
+  const std::pair<const char*, double> numbers[] = {
+      {"P", p.P},         {"V", p.V},           {"sigP", p.sigP}, {"sigV", p.sigV}, {"Pcalc", p.Pcalc},
+      {"residual", p.residual}, {"weight", p.weight}, {"f", p.f}, {"sigf", p.sigf}, {"F", p.F}, {"sigF", p.sigF}};
+  for (const auto& [key, value] : numbers) {
+    out += ", \"";
+    out += key;
+    out += "\": ";
+    detail::appendNumber(out, value);
+  }
+  out += p.excluded ? ", \"excluded\": true}" : ", \"excluded\": false}";
 }
 
 void writeRecord(std::string& out, const FitRecord& r, int indent) {
@@ -114,7 +124,7 @@ void writeRecord(std::string& out, const FitRecord& r, int indent) {
   for (std::size_t i = 0; i < r.points.size(); ++i) {
     out += i == 0 ? "\n" : ",\n";
     out += pad + "    ";
-    detail::writeJson(out, pointJson(r.points[i]), indent + 4);
+    appendPoint(out, r.points[i]);
   }
   out += r.points.empty() ? "]" : "\n" + pad + "  ]";
   out += "\n" + pad + "}";

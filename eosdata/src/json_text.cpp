@@ -26,15 +26,41 @@ bool holdsOnlyScalars(const Json& j) {
   return true;
 }
 
-void writeScalar(std::string& out, const Json& j) {
-  if (j.is_number_float()) {
-    const double v = j.get<double>();
-    std::string text = shortestNumber(v);
-    // "-0" would read back as the integer 0 and lose its sign.
-    if (text == "-0") text = "-0.0";
-    out += text.empty() ? "null" : text;
+// A text json writes as it is between quotes: printable ASCII without
+// quotes or backslashes (every key of ours, most values).
+bool plainText(const std::string& s) {
+  for (const char c : s) {
+    if (c < 0x20 || c > 0x7e || c == '"' || c == '\\') return false;
+  }
+  return true;
+}
+
+void writeText(std::string& out, const std::string& s) {
+  if (plainText(s)) {
+    out += '"';
+    out += s;
+    out += '"';
   } else {
-    out += j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    out += Json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  }
+}
+
+void writeScalar(std::string& out, const Json& j) {
+  switch (j.type()) {
+    case nlohmann::json::value_t::number_float:
+      appendNumber(out, j.get<double>());
+      return;
+    case nlohmann::json::value_t::string:
+      writeText(out, j.get_ref<const std::string&>());
+      return;
+    case nlohmann::json::value_t::boolean:
+      out += j.get<bool>() ? "true" : "false";
+      return;
+    case nlohmann::json::value_t::null:
+      out += "null";
+      return;
+    default:
+      out += j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   }
 }
 
@@ -44,6 +70,18 @@ void newLine(std::string& out, int indent) {
 }
 
 }  // namespace
+
+void appendNumber(std::string& out, double v) {
+  if (!std::isfinite(v)) {
+    out += "null";
+    return;
+  }
+  char buffer[32];
+  const auto r = eoscore::portable::shortestChars(buffer, buffer + sizeof buffer, v);
+  // "-0" would read back as the integer 0 and lose its sign.
+  out.append(buffer, r.ptr);
+  if (r.ptr - buffer == 2 && buffer[0] == '-' && buffer[1] == '0') out += ".0";
+}
 
 Json jsonNumber(double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
 
@@ -65,7 +103,7 @@ void writeJson(std::string& out, const Json& j, int indent) {
     first = false;
     if (!flat) newLine(out, indent + 2);
     if (object) {
-      writeScalar(out, Json(it.key()));
+      writeText(out, it.key());
       out += ": ";
     }
     writeJson(out, it.value(), indent + 2);
