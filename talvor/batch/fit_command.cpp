@@ -9,10 +9,10 @@
 #include <vector>
 
 #include <eosdata/data_table.h>
+#include <eosdata/fit_csv.h>
 #include <eosdata/fit_json.h>
 #include <eosdata/fit_table.h>
 
-#include "csv_tables.h"
 #include "output_file.h"
 #include "text_report.h"
 
@@ -52,7 +52,7 @@ std::string formatted(const std::vector<eosdata::FitRecord>& records, OutputForm
     case OutputFormat::Json:
       return records.size() == 1 ? eosdata::fitJson(records.front()) : eosdata::fitJsonArray(records);
     case OutputFormat::Csv:
-      return fitSummaryCsv(records);
+      return eosdata::fitSummaryCsv(records);
     case OutputFormat::Text:
       break;
   }
@@ -85,7 +85,7 @@ int runFitCommand(const FitArguments& args, std::ostream& out, std::ostream& err
                                : formatted(records, args.format);
   if (!written(args.output.empty() ? "-" : args.output, text, out, err)) status = std::max(status, kDataFault);
   if (!args.residuals.empty() &&
-      !written(args.residuals, residualsCsv(records, args.files.size() > 1), out, err))
+      !written(args.residuals, eosdata::residualsCsv(records, args.files.size() > 1), out, err))
     status = std::max(status, kDataFault);
   return status;
 }

@@ -14,6 +14,7 @@
     else document.documentElement.dataset.scheme = e.target.value;
     replot();
   });
+  window.matchMedia("(prefers-color-scheme: dark)").addEventListener("change", () => replot());
 
   // ---- the form's texts ----
   const kNumber = /^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/;
@@ -198,7 +199,8 @@
     state.name = null;
   });
   $("fit-button").addEventListener("click", runFit);
-  for (const id of ["opt-eos", "opt-weights", "opt-linear"]) $(id).addEventListener("change", () => state.fit && runFit());
+  const hasData = () => $("data-text").value.trim() !== "";
+  for (const id of ["opt-eos", "opt-weights", "opt-linear"]) $(id).addEventListener("change", () => hasData() && runFit());
   for (const id of ["opt-fix", "opt-start", "opt-exclude"]) {
     $(id).addEventListener("keydown", (e) => e.key === "Enter" && runFit());
   }
@@ -217,17 +219,6 @@
   function baseName() {
     return (state.name || "fit").replace(/\.[^.]*$/, "");
   }
-  function csvCell(v) {
-    const s = v === null || v === undefined ? "" : String(v);
-    return /[",\n\r]/.test(s) ? '"' + s.replace(/"/g, '""') + '"' : s;
-  }
-  // The points with the keys of the json's points as columns.
-  function pointsCsv(fit) {
-    const keys = fit.points.length ? Object.keys(fit.points[0]) : ["row"];
-    const lines = [keys.join(",")];
-    for (const p of fit.points) lines.push(keys.map((k) => csvCell(p[k])).join(","));
-    return lines.join("\n") + "\n";
-  }
   const kLatexNames = { Vo: "V_0", ao: "a_0", Ko: "K_0", Kp: "K'_0", Kpp: "K''_0" };
   async function latexTable(fit) {
     const rows = [];
@@ -241,7 +232,8 @@
             `$\\chi^2_w$ & ${fmt(fit.chi2w)} \\\\`, `dof & ${fit.dof} \\\\`, "\\hline", "\\end{tabular}", ""].join("\n");
   }
   $("download-json").addEventListener("click", () => download(baseName() + "-fit.json", "application/json", state.json));
-  $("download-csv").addEventListener("click", () => download(baseName() + "-points.csv", "text/csv", pointsCsv(state.fit)));
+  $("download-csv").addEventListener("click", async () =>
+    download(baseName() + "-points.csv", "text/csv", await eos.pointsCsv(state.fit)));
   $("download-latex").addEventListener("click", async () =>
     download(baseName() + "-fit.tex", "application/x-tex", await latexTable(state.fit)));
 

@@ -90,6 +90,9 @@
   api.ellipse = (fit, x, y, level, n = 181) =>
     api.ready.then(() => JSON.parse(reply(mod.ellipse(JSON.stringify(fit), x, y, level, n))));
 
+  // The points of a fit as csv, as talvor fit --residuals writes them.
+  api.pointsCsv = (fit) => api.ready.then(() => reply(mod.pointsCsv(JSON.stringify(fit))));
+
   // A value with its ESD as papers write it, "296(5)"; "" without an ESD.
   api.withEsd = (value, esd) =>
     api.ready.then(() => (Number.isFinite(value) && Number.isFinite(esd) ? mod.withEsd(value, esd) : ""));

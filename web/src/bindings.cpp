@@ -14,6 +14,7 @@
 #include <eoscore/volume_search.h>
 #include <eosdata/data_table.h>
 #include <eosdata/eval_table.h>
+#include <eosdata/fit_csv.h>
 #include <eosdata/fit_json.h>
 #include <eosdata/fit_table.h>
 #include <eosdata/paper_notation.h>
@@ -103,6 +104,14 @@ Reply ellipse(const std::string& fitJson, const std::string& x, const std::strin
   return {true, out + "]}"};
 }
 
+// The points of a fit as talvor fit's --residuals writes them.
+Reply pointsCsv(const std::string& fitJson) {
+  eosdata::FitRecord record;
+  std::string error;
+  if (!eosdata::parseFitJson(fitJson, record, error)) return failure(error);
+  return {true, eosdata::residualsCsv({&record, 1}, false)};
+}
+
 }  // namespace
 }  // namespace web
 
@@ -114,4 +123,5 @@ EMSCRIPTEN_BINDINGS(eos_module) {
   function("volumeIntegral", &web::volumeIntegral);
   function("ellipse", &web::ellipse);
   function("withEsd", &eosdata::withEsd);
+  function("pointsCsv", &web::pointsCsv);
 }

@@ -344,3 +344,34 @@ eos.fit(process.argv[2], {file: "s.csv"}).then(async f => {
     got = json.loads(out)
     assert got["status"] == "converged" and got["file"] == "s.csv" and 45 < got["V"] < 46
     assert got["message"] == "data:2: column V: cannot read 'x' as a number"
+
+
+def downloaded(page, button):
+    """The text the page hands to the browser as a download when `button` is clicked."""
+    page.js("window.__downloads = []; URL.createObjectURL = b => { window.__downloads.push(b); return 'data:,'; };"
+            "HTMLAnchorElement.prototype.click = function () {};")
+    page.driver.find_element(By.ID, button).click()
+    WebDriverWait(page.driver, 30).until(lambda d: d.execute_script("return window.__downloads.length") > 0)
+    return page.call("window.__downloads[0].text()")["ok"]
+
+
+def test_downloads_are_talvor_fits_files(page, tmp_path):
+    choose_file(page, STISHOVITE)
+    fit_json = json.loads(downloaded(page, "download-json"))
+    want, _ = talvor_fit(STISHOVITE)
+    assert_same_fit(fit_json, want)
+    assert fit_json["file"] == STISHOVITE.name
+    residuals = tmp_path / "residuals.csv"
+    talvor("fit", STISHOVITE, "--residuals", residuals)
+    want_lines = residuals.read_text().splitlines()
+    got_lines = downloaded(page, "download-csv").splitlines()
+    assert got_lines[0] == want_lines[0] and len(got_lines) == len(want_lines)
+    for got, want in zip(got_lines[1:], want_lines[1:]):
+        for g, w in zip(got.split(","), want.split(",")):
+            if w in ("", "true", "false"):
+                assert g == w
+            else:
+                assert close(float(g), float(w), ESD_TOLERANCE)
+    latex = downloaded(page, "download-latex")
+    assert "\\begin{tabular}" in latex and "296(8)" in latex
+    page.open()

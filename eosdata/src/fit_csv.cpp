@@ -1,15 +1,15 @@
-// The csv tables of talvor fit.
-#include "csv_tables.h"
+// Fits as csv tables.
+#include "eosdata/fit_csv.h"
 
-#include <eosdata/fit_json.h>
-#include <eosdata/names.h>
+#include "eosdata/fit_json.h"
+#include "eosdata/names.h"
 
-namespace talvor::batch {
+namespace eosdata {
 namespace {
 
 void appendNumber(std::string& out, double v) {
   out += ',';
-  out += eosdata::shortestNumber(v);
+  out += shortestNumber(v);
 }
 
 }  // namespace
@@ -24,7 +24,7 @@ std::string csvCell(const std::string& text) {
   return out + "\"";
 }
 
-std::string fitSummaryCsv(std::span<const eosdata::FitRecord> records) {
+std::string fitSummaryCsv(std::span<const FitRecord> records) {
   bool allLinear = !records.empty();
   for (const auto& r : records) allLinear = allLinear && r.model.linear == 1;
   const char* first = allLinear ? "ao" : "Vo";
@@ -33,7 +33,7 @@ std::string fitSummaryCsv(std::span<const eosdata::FitRecord> records) {
   for (const auto& r : records) {
     int n = 0;
     for (const auto& p : r.points) n += p.excluded ? 0 : 1;
-    out += csvCell(r.file) + "," + eosdata::eosShortName({r.model.type, r.model.order}) + "," + std::to_string(n);
+    out += csvCell(r.file) + "," + eosShortName({r.model.type, r.model.order}) + "," + std::to_string(n);
     for (int k = 0; k < 4; ++k) {
       if (k >= r.parameterCount) {
         out += ",,";
@@ -44,12 +44,12 @@ std::string fitSummaryCsv(std::span<const eosdata::FitRecord> records) {
       appendNumber(out, volume ? r.volumeEsd : r.parameters[k].esd);
     }
     appendNumber(out, r.chi2w);
-    out += std::string(",") + eosdata::statusName(r.status) + "\n";
+    out += std::string(",") + statusName(r.status) + "\n";
   }
   return out;
 }
 
-std::string residualsCsv(std::span<const eosdata::FitRecord> records, bool withFile) {
+std::string residualsCsv(std::span<const FitRecord> records, bool withFile) {
   std::string out = withFile ? "file," : "";
   out += "row,P,V,sigP,sigV,Pcalc,residual,weight,f,sigf,F,sigF,excluded\n";
   for (const auto& r : records) {
@@ -64,4 +64,4 @@ std::string residualsCsv(std::span<const eosdata::FitRecord> records, bool withF
   return out;
 }
 
-}  // namespace talvor::batch
+}  // namespace eosdata

@@ -1,24 +1,25 @@
-// talvor fit's csv: one summary row per file, and the points of --residuals.
+// Fits as csv, as talvor fit writes them: one summary row per fit, and the
+// points (talvor fit's --residuals, the web page's download).
 #pragma once
 
 #include <span>
 #include <string>
 
-#include <eosdata/fit_record.h>
+#include "eosdata/fit_record.h"
 
-namespace talvor::batch {
+namespace eosdata {
 
 // Header "file,eos,n,Vo,esd_Vo,Ko,esd_Ko,Kp,esd_Kp,Kpp,esd_Kpp,chi2w,status"
 // and a row per fit; ao in place of Vo when every fit is linear (cell edges),
 // otherwise Vo as a volume for every fit. Empty cells where a value does not
 // exist.
-std::string fitSummaryCsv(std::span<const eosdata::FitRecord> records);
+std::string fitSummaryCsv(std::span<const FitRecord> records);
 
 // The points with the keys of the json points as columns; with `withFile` a
 // first column "file" names the data file of each row.
-std::string residualsCsv(std::span<const eosdata::FitRecord> records, bool withFile);
+std::string residualsCsv(std::span<const FitRecord> records, bool withFile);
 
 // A csv cell: quoted when it holds a comma, a quote or a line end.
 std::string csvCell(const std::string& text);
 
-}  // namespace talvor::batch
+}  // namespace eosdata
