@@ -35,6 +35,11 @@ TEST(PortableShortest, WritesWhatToCharsWritesForChosenValues) {
                             std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
                             std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
   for (double v : kValues) EXPECT_EQ(fallbackText(v), standardText(v)) << standardText(v);
+  // Powers of two, where the interval below is half the one above, and their neighbours.
+  for (int k = -1074; k <= 1023; ++k) {
+    const double p = std::ldexp(1.0, k);
+    for (double v : {p, std::nextafter(p, 0.0), std::nextafter(p, 2 * p)}) ASSERT_EQ(fallbackText(v), standardText(v));
+  }
 }
 
 TEST(PortableShortest, WritesWhatToCharsWritesForRandomBits) {

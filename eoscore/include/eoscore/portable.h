@@ -41,45 +41,228 @@ To bitCast(const From& from) {
 namespace fallback {
 namespace detail {
 
-#if defined(__EMSCRIPTEN__)
-// The host's shortest round-trip digits (JavaScript's Number conversion,
-// which picks the closest of the shortest), written as "d.ddde+x" into `out`
-// (eoscore/src/portable_host.cpp). Much faster there than the printf loop
-// below, whose long double arithmetic is emulated in WebAssembly.
-void hostShortestExponential(double value, char* out, int size);
-#endif
+// Unsigned integers of up to 1280 bits, enough for the exact arithmetic of
+// the shortest digits of any double: 32-bit limbs, least significant first,
+// no leading zero limbs.
+struct BigNumber {
+  std::uint32_t limb[40];
+  int size = 0;
 
-// Splits "-d.ddde+x" into its digits and the decimal exponent of the first.
-inline void splitExponential(const char* p, std::string& digits, int& exponent) {
-  if (*p == '-') ++p;
-  digits.clear();
-  for (; *p != 'e' && *p != 'E'; ++p) {
-    if (*p != '.') digits += *p;
+  explicit BigNumber(std::uint64_t v = 0) {
+    while (v != 0) {
+      limb[size++] = static_cast<std::uint32_t>(v);
+      v >>= 32;
+    }
   }
-  exponent = std::atoi(p + 1);
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  void multiply(std::uint32_t m) {
+    std::uint64_t carry = 0;
+    for (int i = 0; i < size; ++i) {
+      const std::uint64_t t = static_cast<std::uint64_t>(limb[i]) * m + carry;
+      limb[i] = static_cast<std::uint32_t>(t);
+      carry = t >> 32;
+    }
+    if (carry != 0) limb[size++] = static_cast<std::uint32_t>(carry);
+  }
+  void multiplyByPowerOf10(int n) {
+    for (; n >= 9; n -= 9) multiply(1000000000u);
+    constexpr std::uint32_t kPowers[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    if (n > 0) multiply(kPowers[n]);
+  }
+  void shiftLeft(int bits) {
+    if (size == 0) return;
+    const int words = bits / 32, b = bits % 32;
+    if (b != 0) {
+      std::uint32_t carry = 0;
+      for (int i = 0; i < size; ++i) {
+        const std::uint32_t v = limb[i];
+        limb[i] = (v << b) | carry;
+        carry = v >> (32 - b);
+      }
+      if (carry != 0) limb[size++] = carry;
+    }
+    if (words != 0) {
+      std::memmove(limb + words, limb, static_cast<std::size_t>(size) * sizeof limb[0]);
+      std::memset(limb, 0, static_cast<std::size_t>(words) * sizeof limb[0]);
+      size += words;
+    }
+  }
+  // this -= b, for b <= this.
+  void subtract(const BigNumber& b) {
+    std::int64_t borrow = 0;
+    for (int i = 0; i < size; ++i) {
+      const std::int64_t t = static_cast<std::int64_t>(limb[i]) - (i < b.size ? b.limb[i] : 0) - borrow;
+      borrow = t < 0;
+      limb[i] = static_cast<std::uint32_t>(t + (borrow << 32));
+    }
+    while (size > 0 && limb[size - 1] == 0) --size;
+  }
+  friend BigNumber sum(const BigNumber& a, const BigNumber& b) {
+    BigNumber out;
+    std::uint64_t carry = 0;
+    const int n = a.size > b.size ? a.size : b.size;
+    for (int i = 0; i < n; ++i) {
+      const std::uint64_t t = static_cast<std::uint64_t>(i < a.size ? a.limb[i] : 0) + (i < b.size ? b.limb[i] : 0) + carry;
+      out.limb[i] = static_cast<std::uint32_t>(t);
+      carry = t >> 32;
+    }
+    out.size = n;
+    if (carry != 0) out.limb[out.size++] = static_cast<std::uint32_t>(carry);
+    return out;
+  }
+  friend int compare(const BigNumber& a, const BigNumber& b) {
+    if (a.size != b.size) return a.size < b.size ? -1 : 1;
+    for (int i = a.size - 1; i >= 0; --i) {
+      if (a.limb[i] != b.limb[i]) return a.limb[i] < b.limb[i] ? -1 : 1;
+    }
+    return 0;
+  }
+};
+
+// Decimal digits, at most 17 of a double and a carry.
+struct Digits {
+  char digit[20];
+  int count = 0;
+  void push(int d) { digit[count++] = static_cast<char>('0' + d); }
+};
+
+// The operations of the digit generation, on BigNumber and on 128-bit
+// integers, which hold every quantity of the values of everyday sizes.
+__extension__ typedef unsigned __int128 Wide;
+inline void times10(BigNumber& x) { x.multiply(10); }
+inline void times10(Wide& x) { x *= 10; }
+inline void minus(BigNumber& a, const BigNumber& b) { a.subtract(b); }
+inline void minus(Wide& a, const Wide& b) { a -= b; }
+inline int compare(const Wide& a, const Wide& b) { return a < b ? -1 : a > b ? 1 : 0; }
+inline Wide sum(const Wide& a, const Wide& b) { return a + b; }
+inline Wide twice(const Wide& a) { return a * 2; }
+inline void times10(std::uint64_t& x) { x *= 10; }
+inline void minus(std::uint64_t& a, const std::uint64_t& b) { a -= b; }
+inline int compare(const std::uint64_t& a, const std::uint64_t& b) { return a < b ? -1 : a > b ? 1 : 0; }
+inline std::uint64_t sum(const std::uint64_t& a, const std::uint64_t& b) { return a + b; }
+inline std::uint64_t twice(const std::uint64_t& a) { return a * 2; }
+// The quotient of r / s (below 10), with r left as the remainder.
+inline int digitOf(std::uint64_t& r, const std::uint64_t& s) {
+  const auto d = static_cast<int>(r / s);
+  r %= s;
+  return d;
+}
+template <typename Number>
+int digitOf(Number& r, const Number& s) {
+  int d = 0;
+  while (compare(r, s) >= 0) {
+    minus(r, s);
+    ++d;
+  }
+  return d;
+}
+inline BigNumber twice(BigNumber a) {
+  a.multiply(2);
+  return a;
 }
 
-// The decimal digits of the shortest correctly rounded %e form of a finite
-// value that reads back to it (the closest such when there are several),
-// with the decimal exponent of the first digit.
-inline void shortestDigits(double value, std::string& digits, int& exponent) {
-  char buffer[40];
-#if defined(__EMSCRIPTEN__)
-  hostShortestExponential(value, buffer, sizeof buffer);
-#else
-  // Reading back is exact when the correctly rounded p-digit form is, for
-  // every p beyond the first that is: a search of the precisions.
-  int lo = 0, hi = 16;  // 17 significant digits always read back
-  while (lo < hi) {
-    const int mid = (lo + hi) / 2;
-    std::snprintf(buffer, sizeof buffer, "%.*e", mid, value);
-    if (std::strtod(buffer, nullptr) == value) hi = mid;
-    else lo = mid + 1;
+// Steele and White's free-format digits of r / s, as Burger and Dybvig give
+// them, for r / s in [0.1, 1) with (r - mMinus, r + mPlus) / s the values that
+// read back to the same double (bounds included when `even`).
+template <typename Number>
+void generateDigits(Number r, const Number& s, Number mPlus, Number mMinus, bool even, Digits& digits) {
+  digits.count = 0;
+  for (;;) {
+    times10(r);
+    times10(mPlus);
+    times10(mMinus);
+    int d = digitOf(r, s);
+    const int low = compare(r, mMinus), high = compare(sum(r, mPlus), s);
+    const bool lowEnd = even ? low <= 0 : low < 0;
+    const bool highEnd = even ? high >= 0 : high > 0;
+    if (!lowEnd && !highEnd) {
+      digits.push(d);
+      continue;
+    }
+    if (lowEnd && highEnd) {
+      const int c = compare(twice(r), s);  // the nearer of d and d + 1, an even digit on a tie
+      if (c > 0 || (c == 0 && d % 2 == 1)) ++d;
+    } else if (highEnd) {
+      ++d;
+    }
+    digits.push(d);
+    return;
   }
-  std::snprintf(buffer, sizeof buffer, "%.*e", lo, value);
-#endif
-  splitExponential(buffer, digits, exponent);
+}
+
+// The value of a BigNumber of up to four limbs.
+inline Wide wideOf(const BigNumber& x) {
+  Wide w = 0;
+  for (int i = x.size - 1; i >= 0; --i) w = (w << 32) | x.limb[i];
+  return w;
+}
+
+// The decimal digits of a positive finite value's shortest text that reads
+// back to it, the closest of those to the value (ties to an even digit), and
+// the decimal exponent of the first digit: the free-format digit generation
+// of Steele and White as Burger and Dybvig give it, in exact integers, with
+// the bounds of the value's rounding interval included when its significand
+// is even (as reading rounds ties to even).
+inline void shortestDigits(double value, Digits& digits, int& exponent) {
+  const std::uint64_t bits = bitCast<std::uint64_t>(value);
+  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  const std::uint64_t f = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
+  const int e = biased == 0 ? -1074 : biased - 1075;
+  const bool even = (f & 1) == 0;
+  // At a power of two the next value below is nearer than the next above.
+  const bool lowerCloser = fraction == 0 && biased > 1;
+  // value = r / s; the interval of values reading back to it is
+  // (r - mMinus, r + mPlus) / s.
+  BigNumber r(f), s(1), mPlus(1), mMinus(1);
+  const int extra = lowerCloser ? 2 : 1;
+  if (e >= 0) {
+    r.shiftLeft(e + extra);
+    s.shiftLeft(extra);
+    mPlus.shiftLeft(e + extra - 1);
+    mMinus.shiftLeft(e);
+  } else {
+    r.shiftLeft(extra);
+    s.shiftLeft(extra - e);
+    mPlus.shiftLeft(extra - 1);
+  }
+  // The decimal exponent k with (value + mPlus) / 10^k just below 1; the
+  // estimate is never too high, at most one too low.
+  int k = static_cast<int>(std::ceil(std::log10(value) - 1e-10));
+  if (k >= 0) {
+    s.multiplyByPowerOf10(k);
+  } else {
+    r.multiplyByPowerOf10(-k);
+    mPlus.multiplyByPowerOf10(-k);
+    mMinus.multiplyByPowerOf10(-k);
+  }
+  if (const int c = compare(sum(r, mPlus), s); even ? c >= 0 : c > 0) {
+    ++k;
+    s.multiply(10);
+  }
+  // Below 2^59 (2^123) for s, every quantity stays below 2^63 (2^127).
+  if (s.size < 2 || (s.size == 2 && s.limb[1] < (1u << 27))) {
+    generateDigits(static_cast<std::uint64_t>(wideOf(r)), static_cast<std::uint64_t>(wideOf(s)),
+                   static_cast<std::uint64_t>(wideOf(mPlus)), static_cast<std::uint64_t>(wideOf(mMinus)), even,
+                   digits);
+  } else if (s.size < 4 || (s.size == 4 && s.limb[3] < (1u << 27))) {
+    generateDigits(wideOf(r), wideOf(s), wideOf(mPlus), wideOf(mMinus), even, digits);
+  } else {
+    generateDigits(r, s, mPlus, mMinus, even, digits);
+  }
+  // A last digit rounded up to ten carries into the ones before it.
+  for (int i = digits.count; i-- > 0 && digits.digit[i] > '9';) {
+    digits.digit[i] = '0';
+    if (i == 0) {
+      std::memmove(digits.digit + 1, digits.digit, static_cast<std::size_t>(digits.count));
+      digits.digit[0] = '1';
+      ++digits.count;
+      ++k;
+    } else {
+      ++digits.digit[i - 1];
+    }
+  }
+  while (digits.count > 1 && digits.digit[digits.count - 1] == '0') --digits.count;
+  exponent = k - 1;
 }
 
 }  // namespace detail
@@ -87,46 +270,52 @@ inline void shortestDigits(double value, std::string& digits, int& exponent) {
 // The shortest round-trip text, fixed or scientific, whichever is shorter
 // (fixed on a tie), as std::to_chars writes it.
 inline std::to_chars_result shortestChars(char* first, char* last, double value) {
-  std::string text;
-  if (std::signbit(value)) text = "-";
-  if (std::isnan(value)) {
-    text += "nan";
-  } else if (std::isinf(value)) {
-    text += "inf";
-  } else if (value == 0.0) {
-    text += "0";
+  char text[40];  // the shorter form is never longer than the scientific one, at most 24 characters
+  int length = 0;
+  auto put = [&](char c) { text[length++] = c; };
+  if (std::signbit(value)) put('-');
+  if (std::isnan(value) || std::isinf(value) || value == 0.0) {
+    for (const char* w = std::isnan(value) ? "nan" : std::isinf(value) ? "inf" : "0"; *w; ++w) put(*w);
   } else {
-    std::string digits;
+    detail::Digits shortest;
     int e = 0;
-    detail::shortestDigits(value, digits, e);
-    const int n = static_cast<int>(digits.size());
-    std::string fixed;
-    if (e >= n - 1 && std::fabs(value) >= 0x1p53) {
+    detail::shortestDigits(std::fabs(value), shortest, e);
+    const char* digits = shortest.digit;
+    const int n = shortest.count;
+    const int magnitude = e < 0 ? -e : e;  // below 400
+    const int scientificLength = n + (n > 1 ? 1 : 0) + 2 + (magnitude >= 100 ? 3 : 2);
+    const int fixedLength = e >= n - 1 ? e + 1 : e >= 0 ? n + 1 : n + 1 - e;
+    if (fixedLength <= scientificLength && e >= n - 1 && std::fabs(value) >= 0x1p53) {
       // An integer beyond 2^53: to_chars writes its exact digits (%.0f), not
       // zeros after the shortest ones. Below 2^53 the shortest digits are the
       // integer's own.
-      char integer[320];
-      std::snprintf(integer, sizeof integer, "%.0f", std::fabs(value));
-      fixed = integer;
-    } else if (e >= n - 1) {
-      fixed = digits + std::string(static_cast<std::size_t>(e - n + 1), '0');
-    } else if (e >= 0) {
-      fixed = digits.substr(0, static_cast<std::size_t>(e + 1)) + "." + digits.substr(static_cast<std::size_t>(e + 1));
+      length += std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length), "%.0f", std::fabs(value));
+    } else if (fixedLength <= scientificLength && e >= n - 1) {
+      for (int i = 0; i <= e; ++i) put(i < n ? digits[i] : '0');
+    } else if (fixedLength <= scientificLength && e >= 0) {
+      for (int i = 0; i < n; ++i) {
+        if (i == e + 1) put('.');
+        put(digits[i]);
+      }
+    } else if (fixedLength <= scientificLength) {
+      put('0');
+      put('.');
+      for (int i = 0; i < -e - 1; ++i) put('0');
+      for (int i = 0; i < n; ++i) put(digits[i]);
     } else {
-      fixed = "0." + std::string(static_cast<std::size_t>(-e - 1), '0') + digits;
+      put(digits[0]);
+      if (n > 1) put('.');
+      for (int i = 1; i < n; ++i) put(digits[i]);
+      put('e');
+      put(e < 0 ? '-' : '+');
+      if (magnitude >= 100) put(static_cast<char>('0' + magnitude / 100));
+      put(static_cast<char>('0' + magnitude / 10 % 10));
+      put(static_cast<char>('0' + magnitude % 10));
     }
-    std::string scientific = digits.substr(0, 1);
-    if (n > 1) scientific += "." + digits.substr(1);
-    const int magnitude = e < 0 ? -e : e;  // below 400
-    scientific += e < 0 ? "e-" : "e+";
-    if (magnitude >= 100) scientific += static_cast<char>('0' + magnitude / 100);
-    scientific += static_cast<char>('0' + magnitude / 10 % 10);
-    scientific += static_cast<char>('0' + magnitude % 10);
-    text += fixed.size() <= scientific.size() ? fixed : scientific;
   }
-  if (static_cast<std::ptrdiff_t>(text.size()) > last - first) return {last, std::errc::value_too_large};
-  std::memcpy(first, text.data(), text.size());
-  return {first + text.size(), std::errc()};
+  if (length > last - first) return {last, std::errc::value_too_large};
+  std::memcpy(first, text, static_cast<std::size_t>(length));
+  return {first + length, std::errc()};
 }
 
 // The decimal forms std::chars_format::general reads: an optional minus,
