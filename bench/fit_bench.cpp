@@ -1,14 +1,14 @@
-// The least-squares fit, each path next to the one it replaces, in one run:
+// The least-squares fit of the console:
 // - the engine alone on 100 points of a third-order Birch-Murnaghan EoS with
-//   weights from both sigmas: eoscore's fitEos against the console's engine
-//   as it was (reference_fit/, its report switched off);
+//   weights from both sigmas (eoscore's fitEos);
 // - FIT's fit with its cycle tables and final report, sent to discarded
 //   streams, every pause answered: the console's call of fitEos with the
-//   report laid out from the result, against the reference engine that
-//   prints as it goes;
+//   report laid out from the result;
 // - fitEos on 10^2, 10^4 and 10^6 points, to show a cost linear in N;
 // - the pressure and its parameter derivatives at one point, evaluated
 //   together against the two separate operations.
+// bench/fit_ratios.sh sets these beside the same benchmarks built from an
+// earlier commit.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -22,28 +22,11 @@
 #include "fit_command.h"
 #include "fit_report.h"
 #include "pressure_and_derivatives.h"
-#include "reference_fit/least_squares.h"
 #include "workspace.h"
 
 namespace {
 
 using fit_bench::Points;
-
-// The console's engine as it was, printing its report as it goes or not.
-void referenceFit(benchmark::State& state, bool report) {
-  auto console = fit_bench::consoleWorkspace(fit_bench::sessionPoints());
-  talvor::Workspace& ws = console->ws;
-  talvor::reference::FitWork fw;
-  for (auto _ : state) {
-    fit_bench::resetFit(ws);
-    talvor::reference::leastSquaresFit(ws, fw, report);
-    benchmark::DoNotOptimize(ws.eos.Vo);
-  }
-  state.counters["cycles"] = fw.cycle;
-}
-
-void BM_ReferenceEngine(benchmark::State& state) { referenceFit(state, false); }
-BENCHMARK(BM_ReferenceEngine);
 
 // eoscore's engine on the given points. Its items are point-cycles (one
 // point in one cycle), so that their rate stays the same when more points
@@ -61,9 +44,6 @@ void engineFit(benchmark::State& state, const Points& points) {
 
 void BM_Engine(benchmark::State& state) { engineFit(state, fit_bench::sessionPoints()); }
 BENCHMARK(BM_Engine);
-
-void BM_ReferenceFitWithReport(benchmark::State& state) { referenceFit(state, true); }
-BENCHMARK(BM_ReferenceFitWithReport);
 
 void BM_FitWithReport(benchmark::State& state) {
   auto console = fit_bench::consoleWorkspace(fit_bench::sessionPoints());

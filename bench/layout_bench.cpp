@@ -1,7 +1,7 @@
-// The layout engine next to the path it replaced (a copy in layout_reference/
-// that parses each layout at every statement and formats each number through
-// a string on the heap): the statements and fields that a fit report and a
-// PVCAL table write most, each as a ratio to the reference in the same run.
+// The layout engine on the statements and fields that a fit report and a
+// PVCAL table write most. The names are those of earlier builds, so that
+// bench/against_commit.sh can set each beside the same benchmark of an
+// earlier commit.
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include "layout/layout.h"
-#include "layout_reference/layout_reference.h"
 #include "ratio_reporter.h"
 
 namespace {
@@ -65,27 +64,16 @@ void tableRowFields(benchmark::State& state, WriteFixed writeFixed) {
 void registerAll() {
   using Span = std::span<const Value>;
   auto formatNew = [](const char* t, Span v) { return layout::format(t, v); };
-  auto formatOld = [](const char* t, Span v) { return layout_reference::format(t, v); };
   auto writeNew = [](std::ostream& o, const char* t, Span v) { layout::write(o, t, v); };
-  auto writeOld = [](std::ostream& o, const char* t, Span v) { layout_reference::write(o, t, v); };
   auto fixedNew = [](std::string& s, double x, int w, int d) { layout::writeFixed(s, x, w, d); };
-  auto fixedOld = [](std::string& s, double x, int w, int d) { layout_reference::writeFixed(s, x, w, d); };
 
-  benchmark::RegisterBenchmark("fit result row to a string:reference", formatRow<decltype(formatOld)>, formatOld);
   benchmark::RegisterBenchmark("fit result row to a string:engine", formatRow<decltype(formatNew)>, formatNew);
-  benchmark::RegisterBenchmark("observation row to a stream:reference", [=](benchmark::State& s) {
-    writeToStream(s, writeOld, kObservationRow, kObservationValues);
-  });
   benchmark::RegisterBenchmark("observation row to a stream:engine", [=](benchmark::State& s) {
     writeToStream(s, writeNew, kObservationRow, kObservationValues);
-  });
-  benchmark::RegisterBenchmark("question to a stream:reference", [=](benchmark::State& s) {
-    writeToStream(s, writeOld, kQuestion, kQuestionValues);
   });
   benchmark::RegisterBenchmark("question to a stream:engine", [=](benchmark::State& s) {
     writeToStream(s, writeNew, kQuestion, kQuestionValues);
   });
-  benchmark::RegisterBenchmark("PVCAL row fields F6.3 and F9.5:reference", tableRowFields<decltype(fixedOld)>, fixedOld);
   benchmark::RegisterBenchmark("PVCAL row fields F6.3 and F9.5:engine", tableRowFields<decltype(fixedNew)>, fixedNew);
 }
 

@@ -19,7 +19,12 @@ quietly() {
   fi
 }
 
-quietly cmake -S . -B build -G Ninja -DTOOLKIT_BUILD_TESTS=OFF -DTOOLKIT_BUILD_TESMIRA=OFF \
-  -DTOOLKIT_BUILD_BENCH=OFF
+# A build/ configured before (by scripts/test.sh, say) keeps its options and
+# its tests: only talvor is brought up to date in it. A new one holds talvor
+# alone.
+if [ ! -f build/CMakeCache.txt ]; then
+  quietly cmake -S . -B build -G Ninja -DTOOLKIT_BUILD_TESTS=OFF -DTOOLKIT_BUILD_TESMIRA=OFF \
+    -DTOOLKIT_BUILD_BENCH=OFF
+fi
 quietly cmake --build build --target talvor
 exec build/bin/talvor

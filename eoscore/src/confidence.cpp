@@ -5,6 +5,7 @@
 #include <limits>
 #include <numbers>
 
+#include "eoscore/propagation.h"
 #include "eoscore/uncertainty.h"
 #include "propagation.h"
 
@@ -12,41 +13,9 @@ namespace eoscore {
 
 using namespace detail;
 
-namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-// t with erfc(t) = q, 0 < q < 1, by bisection on [0, 27] (erfc(27) is below
-// the smallest double) down to adjacent doubles.
-double inverseComplementaryError(double q) {
-  double lo = 0.0;
-  double hi = 27.0;
-  for (int i = 0; i < 200; ++i) {
-    const double mid = lo + 0.5 * (hi - lo);
-    if (mid <= lo || mid >= hi) break;
-    if (std::erfc(mid) > q) {
-      lo = mid;
-    } else {
-      hi = mid;
-    }
-  }
-  return lo + 0.5 * (hi - lo);
-}
-
-}  // namespace
-
-// One parameter: the square of the normal quantile, z^2 with erf(z/sqrt 2) =
-// level. Two: the chi^2 distribution of 2 degrees of freedom, -2 ln(1 -
-// level).
-double confidenceChiSquare(double level, int parameters) {
-  if (!(level > 0.0 && level < 1.0)) return kNaN;
-  if (parameters == 1) {
-    const double z = std::numbers::sqrt2 * inverseComplementaryError(1.0 - level);
-    return z * z;
-  }
-  if (parameters == 2) return -2.0 * std::log1p(-level);
-  return kNaN;
-}
+// The same rule as the double-precision library's: it holds no constant of
+// the console.
+double confidenceChiSquare(double level, int parameters) { return eos::confidenceChiSquare(level, parameters); }
 
 double confidenceHalfWidth(const EosModel& m, const ParameterCovariance& c, int slot, double level) {
   return std::sqrt(confidenceChiSquare(level, 1)) * parameterSigma(m, c, slot);

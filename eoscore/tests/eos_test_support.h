@@ -1,5 +1,10 @@
 // Tolerance policy of the EoS tests, written once:
-// - EXPECT_EQ, or expectSameDouble, where the exact double is known;
+// - EXPECT_EQ, or expectSameDouble, where the exact double is known and
+//   comes from exact operations, or where both sides are computed in this
+//   process;
+// - EXPECT_WITHIN_ULPS with a stated count for stored values that pass
+//   through libm's pow, exp or log: their last bit differs between machines
+//   (glibc takes FMA code where the CPU has it);
 // - EXPECT_DOUBLE_EQ (4 ulp) for closed forms;
 // - expectRelativelyNear with one of the named tolerances below for
 //   iterations and numerical differences.
@@ -8,7 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "eoscore/eoscore.h"
 
@@ -59,6 +67,25 @@ inline ::testing::AssertionResult sameDouble(double actual, double expected) {
          << std::hexfloat << actual << " is not " << expected << std::defaultfloat;
 }
 
+// Distance in units in the last place between two finite doubles of the
+// same sign (-0 and +0 are 0 apart); the largest count when signs differ or
+// either is not finite.
+inline std::uint64_t ulpsApart(double a, double b) {
+  if (a == b) return 0;
+  if (!std::isfinite(a) || !std::isfinite(b) || std::signbit(a) != std::signbit(b))
+    return std::numeric_limits<std::uint64_t>::max();
+  const auto ia = std::bit_cast<std::uint64_t>(std::fabs(a));
+  const auto ib = std::bit_cast<std::uint64_t>(std::fabs(b));
+  return ia > ib ? ia - ib : ib - ia;
+}
+
+inline ::testing::AssertionResult withinUlps(double actual, double expected, std::uint64_t ulps) {
+  if ((std::isnan(actual) && std::isnan(expected)) || ulpsApart(actual, expected) <= ulps)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << std::hexfloat << actual << " is not within " << ulps
+                                       << " ulps of " << expected << std::defaultfloat;
+}
+
 // Central difference of the pressure in one parameter (0 Vo, 1 Ko, 2 Kp,
 // 3 Kpp) with relative step 1e-6.
 inline double pressureDifferenceInParameter(const EosModel& m, int parameter, double V) {
@@ -76,5 +103,7 @@ inline double pressureDifferenceInParameter(const EosModel& m, int parameter, do
 
 #define EXPECT_SAME_DOUBLE(actual, expected) \
   EXPECT_TRUE(::eoscore::testing_support::sameDouble((actual), (expected)))
+#define EXPECT_WITHIN_ULPS(actual, expected, ulps) \
+  EXPECT_TRUE(::eoscore::testing_support::withinUlps((actual), (expected), (ulps)))
 #define EXPECT_RELATIVELY_NEAR(actual, expected, tolerance) \
   EXPECT_TRUE(::eoscore::testing_support::relativelyNear((actual), (expected), (tolerance)))

@@ -24,7 +24,9 @@ struct Observations {
 inline Observations readExample(const std::string& file) {
   Observations o;
   o.name = file;
-  std::ifstream in("../examples/" + file);
+  const std::string path = std::string(EXAMPLES_DIR) + "/" + file;
+  std::ifstream in(path);
+  if (!in) ADD_FAILURE() << "cannot open the published data set " << path;
   std::string line;
   while (std::getline(in, line)) {
     line.resize(40, ' ');

@@ -1,9 +1,13 @@
-// Exact results for one model of every type and order, computed
-// independently from the formulas in double precision. A changed constant
-// (a single-precision exponent replaced by the nearer double of its fraction)
-// or a changed order of operations shows here as a wrong last bit.
+// Results for one model of every type and order, computed independently from
+// the formulas in double precision with the console's single-precision
+// constants. A changed constant (a single-precision exponent replaced by the
+// nearer double of its fraction) moves a value by some 1e9 ulps. The values
+// pass through libm's pow, exp and log, whose last bit differs between
+// machines (glibc takes other code without FMA), so they are compared within
+// kLibmUlps; the console's transcripts hold its bits on any one machine.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "eos_test_support.h"
@@ -55,9 +59,13 @@ const ReferenceCase kReference[] = {
       0.3895878172181659, 7.942236923695914, 59.25864948768355}},
 };
 
+// The few ulps of a chain of a few libm calls, each within an ulp of the
+// true value, and the differences that follow them.
+constexpr std::uint64_t kLibmUlps = 16;
+
 class ReferenceValues : public testing::TestWithParam<ReferenceCase> {};
 
-TEST_P(ReferenceValues, AgreeToTheLastBit) {
+TEST_P(ReferenceValues, AgreeWithinAFewUlps) {
   const ReferenceCase& c = GetParam();
   const EosModel& m = c.model;
   const double V = 80.0;
@@ -81,7 +89,7 @@ TEST_P(ReferenceValues, AgreeToTheLastBit) {
                           "dP/dVo", "dP/dKo", "dP/dKp", "dP/dKpp"};
   for (int i = 0; i < 11; ++i) {
     SCOPED_TRACE(what[i]);
-    EXPECT_SAME_DOUBLE(got[i], c.want[i]);
+    EXPECT_WITHIN_ULPS(got[i], c.want[i], kLibmUlps);
   }
 }
 

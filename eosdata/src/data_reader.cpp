@@ -1,5 +1,6 @@
 // The data file reader: lines, separators, the line of names, and the cells
 // of each row read as numbers.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <string>
@@ -294,6 +295,16 @@ bool readTable(Reader& r, std::string_view text, DataTable& table) {
   return true;
 }
 
+char separatorChar(Separator sep) {
+  switch (sep) {
+    case Separator::Tab: return '\t';
+    case Separator::Semicolon: return ';';
+    case Separator::Comma: return ',';
+    case Separator::Blanks: break;
+  }
+  return ' ';
+}
+
 }  // namespace
 
 bool parseDataText(std::string_view text, std::string_view name, DataTable& table, ReadError& error) {
@@ -318,6 +329,115 @@ bool readDataFile(const std::string& path, DataTable& table, ReadError& error) {
     return reader.fail(static_cast<int>(problem.line), {}, problem.why);
   }
   return parseDataText(text, path, table, error);
+}
+
+int CellLayout::column(std::string_view name) const {
+  auto lower = [](std::string_view t) {
+    std::string out(t);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+  };
+  const std::string want = lower(detail::nameWithoutUnit(trimmed(name)));
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (lower(names[i]) == want) return static_cast<int>(i);
+  return -1;
+}
+
+std::string_view CellLayout::cell(std::size_t row, int column) const {
+  const std::vector<Cell>& cells = rows[row].cells;
+  if (column < 0 || static_cast<std::size_t>(column) >= cells.size()) return {};
+  const Cell& c = cells[static_cast<std::size_t>(column)];
+  return std::string_view(text).substr(c.offset, c.size);
+}
+
+bool readCellLayout(const std::string& path, CellLayout& layout, ReadError& error) {
+  layout = CellLayout{};
+  DataTable table;
+  if (!readDataFile(path, table, error)) return false;
+  detail::FileProblem problem;
+  if (!detail::readWholeFile(path, layout.text, problem)) {
+    Reader reader{path, error};
+    return reader.fail(static_cast<int>(problem.line), {}, problem.why);
+  }
+  const std::vector<Line> lines = contentLines(layout.text);
+  const std::size_t firstData = table.named ? 1 : 0;
+  const Separator sep = separatorOf(lines[firstData].text);
+  layout.separator = separatorChar(sep);
+  Layout columns;
+  columns.separator = sep;
+  Reader reader{path, error};
+  if (table.named ? !namedLayout(reader, lines.front(), columns, table) : !unnamedLayout(reader, lines.front(), columns))
+    return false;
+  layout.names = columns.names;
+  for (std::size_t i = 0; i < columns.columns.size(); ++i) {
+    if (columns.columns[i] == Column::P) layout.pColumn = static_cast<int>(i);
+    if (columns.columns[i] == Column::SigP) layout.sigPColumn = static_cast<int>(i);
+  }
+  std::vector<std::string_view> cells;
+  for (std::size_t i = firstData; i < lines.size(); ++i) {
+    CellLayout::Row row;
+    row.line = lines[i].number;
+    const std::string_view line = lines[i].text;
+    const std::size_t lineAt = static_cast<std::size_t>(line.data() - layout.text.data());
+    if (sep == Separator::Blanks) {
+      splitCells(line, sep, cells);
+      for (std::string_view c : cells) row.cells.push_back({static_cast<std::size_t>(c.data() - line.data()) + lineAt, c.size()});
+    } else {
+      // Each segment between separators; an empty cell sits where its segment starts.
+      std::size_t start = 0;
+      for (;;) {
+        const std::size_t end = line.find(layout.separator, start);
+        const std::string_view segment = line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        const std::string_view c = cellText(segment);
+        const std::size_t at = c.empty() ? start : static_cast<std::size_t>(c.data() - line.data());
+        row.cells.push_back({lineAt + at, c.size()});
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+      }
+    }
+    layout.rows.push_back(std::move(row));
+  }
+  return true;
+}
+
+std::string replacedCells(const CellLayout& layout, const std::vector<int>& columns,
+                          const std::vector<std::vector<std::string>>& edits) {
+  // Each edit as (offset, size, text, cells to add before it), in text order.
+  struct Edit {
+    std::size_t offset, size;
+    const std::string* text;
+    std::size_t added;  // separators to insert before an appended cell
+  };
+  std::vector<Edit> all;
+  for (std::size_t r = 0; r < layout.rows.size() && r < edits.size(); ++r) {
+    const CellLayout::Row& row = layout.rows[r];
+    // A row's end: after its last cell (the line's own end is not stored).
+    const std::size_t end = row.cells.empty() ? 0 : row.cells.back().offset + row.cells.back().size;
+    std::vector<std::pair<int, const std::string*>> appended;
+    for (std::size_t k = 0; k < columns.size() && k < edits[r].size(); ++k) {
+      if (edits[r][k].empty() || columns[k] < 0) continue;
+      const std::size_t c = static_cast<std::size_t>(columns[k]);
+      if (c < row.cells.size()) all.push_back({row.cells[c].offset, row.cells[c].size, &edits[r][k], 0});
+      else appended.emplace_back(columns[k], &edits[r][k]);
+    }
+    std::sort(appended.begin(), appended.end());
+    std::size_t have = row.cells.size();
+    for (const auto& [c, text] : appended) {
+      all.push_back({end, 0, text, static_cast<std::size_t>(c) + 1 - have});
+      have = static_cast<std::size_t>(c) + 1;
+    }
+  }
+  std::stable_sort(all.begin(), all.end(), [](const Edit& a, const Edit& b) { return a.offset < b.offset; });
+  std::string out;
+  std::size_t at = 0;
+  for (const Edit& e : all) {
+    out.append(layout.text, at, e.offset - at);
+    out.append(e.added, layout.separator);
+    out += *e.text;
+    at = e.offset + e.size;
+  }
+  out.append(layout.text, at, std::string::npos);
+  return out;
 }
 
 }  // namespace eosdata

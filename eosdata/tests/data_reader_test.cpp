@@ -1,6 +1,8 @@
 // The data file reader: each format it reads, each fault it reports, and the
 // published data sets of examples/ read as they are.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -138,7 +140,7 @@ TEST(Reader, FileThatCannotBeOpened) {
   DataTable t;
   ReadError e;
   EXPECT_FALSE(eosdata::readDataFile("no/such/file.csv", t, e));
-  EXPECT_EQ(e.message, "no/such/file.csv: cannot open: No such file or directory");
+  EXPECT_EQ(e.message, std::string("no/such/file.csv: cannot open: ") + std::strerror(ENOENT));
 }
 
 // A file that is no text, or a line without end, stops the reading at once
@@ -172,7 +174,6 @@ TEST(Reader, EndlessOrBinaryFilesAreRefusedAtOnce) {
   std::remove(longLine.c_str());
 }
 
-// Tests run in eosdata/; the published data sets lie in examples/.
 struct PublishedCase {
   const char* file;
   std::size_t rows;
@@ -182,14 +183,14 @@ struct PublishedCase {
 
 TEST(Reader, PublishedDataSetsReadAsTheyAre) {
   const PublishedCase cases[] = {
-      {"../examples/corundum_dewaele2013.csv", 53, false, false, 235.94, 0.0},
-      {"../examples/stishovite_nishihara2005_300K.csv", 10, false, true, 46.56, 21.23},
-      {"../examples/stishovite_andrault2003.csv", 27, true, true, 46.5126, 0.0},
+      {"corundum_dewaele2013.csv", 53, false, false, 235.94, 0.0},
+      {"stishovite_nishihara2005_300K.csv", 10, false, true, 46.56, 21.23},
+      {"stishovite_andrault2003.csv", 27, true, true, 46.5126, 0.0},
   };
   for (const PublishedCase& c : cases) {
     DataTable t;
     ReadError e;
-    ASSERT_TRUE(eosdata::readDataFile(c.file, t, e)) << e.message;
+    ASSERT_TRUE(eosdata::readDataFile(std::string(EXAMPLES_DIR) + "/" + c.file, t, e)) << e.message;
     EXPECT_EQ(t.rows(), c.rows) << c.file;
     EXPECT_EQ(t.hasSigP, c.hasSigP) << c.file;
     EXPECT_EQ(t.hasSigV, c.hasSigV) << c.file;

@@ -2,8 +2,10 @@
 // the same bits, null for values that do not exist, and the faults of a file
 // that is not a fit.
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <set>
 #include <string>
@@ -189,7 +191,7 @@ TEST(FitJson, ArraysOfFitsAndFilesThatAreNotAFit) {
     EXPECT_EQ(error.substr(0, std::string(message).size()), message);
   }
   EXPECT_FALSE(eosdata::readFitJsonFile("no/such.json", back, error));
-  EXPECT_EQ(error, "no/such.json: cannot open: No such file or directory");
+  EXPECT_EQ(error, std::string("no/such.json: cannot open: ") + std::strerror(ENOENT));
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ expected=(
   "$libdir"/cmake/eoscore/eoscoreTargets.cmake
   "$libdir"/pkgconfig/eoscore.pc
   share/man/man1/talvor.1
+  share/eoscore/pressure_standards.json
 )
 if [ "$with_calculator" = 1 ]; then
   expected+=(bin/tesmira share/man/man1/tesmira.1 share/applications/tesmira.desktop
@@ -39,6 +40,11 @@ done
 # The installed program runs from anywhere: banner, then EXIT ends it.
 (cd "$work" && printf 'exit\n' | "$prefix/bin/talvor" >talvor.out) || fail "installed talvor"
 grep -q 'TALVOR V5.0' "$work/talvor.out" || fail "installed talvor printed no banner"
+# Its pressure standards are compiled in; the installed table reads back as a standards file.
+(cd "$work" && "$prefix/bin/talvor" pressure --standard Au-Fei2007 --volume 60 \
+   --standards-file "$prefix/share/eoscore/pressure_standards.json" >pressure.out 2>pressure.err) ||
+  fail "installed talvor pressure"
+grep -q '^P,V,T' "$work/pressure.out" || fail "installed talvor pressure printed no table"
 
 # A CMake project of its own, finding the package under the prefix only.
 generator=()
@@ -55,9 +61,13 @@ grep -q "V/Vo" "$work/table.out" || fail "eos_table printed no table"
 # The same program through pkg-config, when it is there.
 if command -v pkg-config >/dev/null; then
   export PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig"
-  pc_flags=$(pkg-config --cflags --libs eoscore) || fail "pkg-config does not know eoscore"
-  # shellcheck disable=SC2086  # the flags are separate words
-  "$cxx" -std=c++20 $flags "$consumer_source/main.cpp" -o "$work/eos_table_pc" $pc_flags ||
+  pc_output=$(pkg-config --cflags --libs eoscore) || fail "pkg-config does not know eoscore"
+  # pkg-config writes a blank inside a path as "\ ": read (without -r) splits
+  # the words at the other blanks and keeps those, as a shell would.
+  # shellcheck disable=SC2162
+  read -a pc_flags <<<"$pc_output"
+  # shellcheck disable=SC2086  # the extra flags are separate words
+  "$cxx" -std=c++20 $flags "$consumer_source/main.cpp" -o "$work/eos_table_pc" "${pc_flags[@]}" ||
     fail "building the consumer with pkg-config"
   "$work/eos_table_pc" >/dev/null || fail "eos_table (pkg-config) did not find its volumes"
   [ "$(pkg-config --modversion eoscore)" = 5.0 ] || fail "pkg-config version"

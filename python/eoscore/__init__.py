@@ -11,14 +11,20 @@ arrays, with the same results bit for bit:
     eoscore.plot.summary(r)                    # the figures of a fit (matplotlib)
 
 Model, read_data, fit (its FitResult) and load_fit are described in their
-own help. Every function takes numbers or any array-like of numbers and
+own help; so are the pressure standards and gauges:
+
+    eoscore.standard("Au-Fei2007").pressure(60.0, 1500.0)     # P of gold's cell volume at 1500 K
+    eoscore.gauge("ruby-Shen2020").pressure(700.0)            # P of a ruby R1 line (nm)
+    eoscore.rescale(100.0, from_="ruby-Mao1986", to="ruby-Shen2020")
+ Every function takes numbers or any array-like of numbers and
 returns a float or a numpy array of the same shape.
 """
 
 from . import _eoscore
-from ._eoscore import Data, FitResult, Model
+from ._eoscore import Data, FitResult, Gauge, Model, Standard, gauge, load_standards, rescale, standard, standards
 
-__all__ = ["Data", "FitResult", "Model", "fit", "load_fit", "read_data", "plot"]
+__all__ = ["Data", "FitResult", "Gauge", "Model", "Standard", "fit", "gauge", "load_fit", "load_standards", "read_data",
+           "rescale", "standard", "standards", "plot"]
 
 
 def _described_by(compiled):

@@ -4,6 +4,7 @@
 #include "data_binding.h"
 #include "fit_binding.h"
 #include "model.h"
+#include "standards_binding.h"
 
 PYBIND11_MODULE(_eoscore, module) {
   module.doc() = "The compiled core of the eoscore package; use the package itself (import eoscore).";
@@ -14,4 +15,5 @@ PYBIND11_MODULE(_eoscore, module) {
   eoscore_python::bindModel(module);
   eoscore_python::bindData(module);
   eoscore_python::bindFit(module);
+  eoscore_python::bindStandards(module);
 }

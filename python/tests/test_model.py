@@ -82,7 +82,10 @@ def test_linear_model_works_in_cell_edges():
     assert edge.params["ao"] == 4.1766 and "Vo" not in edge.params
     a = np.array([4.17, 4.1, 4.0])
     np.testing.assert_array_equal(edge.pressure(a), cube.pressure(a * (a * a)))
-    np.testing.assert_array_equal(edge.volume([0.0, 20.0]), np.cbrt(cube.volume([0.0, 20.0])))
+    # The module takes the cube root with the C library's cbrt; numpy has cbrt
+    # code of its own (SIMD where the CPU has AVX-512), and each is within an
+    # ulp of the true root, so they may differ in the last bit.
+    np.testing.assert_array_max_ulp(edge.volume([0.0, 20.0]), np.cbrt(cube.volume([0.0, 20.0])), maxulp=2)
     np.testing.assert_array_equal(edge.bulk_modulus(a), cube.bulk_modulus(a * (a * a)))
 
 

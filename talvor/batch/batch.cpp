@@ -10,6 +10,8 @@
 #include "command_line.h"
 #include "eval_command.h"
 #include "fit_command.h"
+#include "pressure_command.h"
+#include "rescale_command.h"
 #include "usage.h"
 
 namespace talvor::batch {
@@ -37,13 +39,24 @@ int runCommand(const CommandLine& cl, std::ostream& out, std::ostream& err) {
   return 2;
 }
 
+// The commands of the pressure standards read their own options.
+int runScaleCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  const std::string_view name = argv[1];
+  return name == "pressure" ? runPressureCommand(argc, argv, out, err) : runRescaleCommand(argc, argv, out, err);
+}
+
+bool isScaleCommand(int argc, const char* const* argv) {
+  return argc > 1 && (std::string_view(argv[1]) == "pressure" || std::string_view(argv[1]) == "rescale");
+}
+
 }  // namespace
 
 int runBatch(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-  const CommandLine cl = parseCommandLine(argc, argv);
-  if (cl.kind == CommandLine::Kind::Console) return -1;
+  const bool scales = isScaleCommand(argc, argv);
+  const CommandLine cl = scales ? CommandLine{} : parseCommandLine(argc, argv);
+  if (!scales && cl.kind == CommandLine::Kind::Console) return -1;
   errno = 0;
-  int status = runCommand(cl, out, err);
+  int status = scales ? runScaleCommand(argc, argv, out, err) : runCommand(cl, out, err);
   // Output that could not be written (a full disk, a closed pipe) is said,
   // never ended with a status of success.
   out.flush();

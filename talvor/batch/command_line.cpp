@@ -17,6 +17,7 @@ using Kind = CommandLine::Kind;
 struct TypedFit {
   std::vector<std::string> files, fixes, starts;
   std::string eos = "bm3", weights = "auto", exclude, format = "text", output, residuals;
+  std::string pressureFrom, standardColumn, standardsFile;
   bool linear = false, help = false;
 };
 
@@ -128,6 +129,11 @@ bool finishFit(CommandLine& cl, const TypedFit& t) {
   if (t.files.empty()) return usageError(cl, kFitUsage, "talvor fit: no FILE given");
   std::string error;
   if (!readFitOptions(t, f.request, f.format, error)) return usageError(cl, kFitUsage, "talvor fit: " + error);
+  if (t.pressureFrom.empty() != t.standardColumn.empty())
+    return usageError(cl, kFitUsage, "talvor fit: --pressure-from ID and --standard-column NAME go together");
+  f.pressureFrom = t.pressureFrom;
+  f.standardColumn = t.standardColumn;
+  f.standardsFile = t.standardsFile;
   f.files = t.files;
   f.output = t.output;
   f.residuals = t.residuals;
@@ -200,6 +206,9 @@ void declareFit(CLI::App* fit, TypedFit& t) {
   fit->add_option("--format", t.format);
   fit->add_option("-o,--output", t.output);
   fit->add_option("--residuals", t.residuals);
+  fit->add_option("--pressure-from", t.pressureFrom);
+  fit->add_option("--standard-column", t.standardColumn);
+  fit->add_option("--standards-file", t.standardsFile);
 }
 
 void declareEval(CLI::App* eval, TypedEval& t) {
@@ -233,7 +242,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   if (argc <= 1) return cl;
   const std::string_view first = argv[1];
   if (!first.starts_with('-') && first != "fit" && first != "eval") {
-    usageError(cl, kMainUsage, "talvor: unknown command '" + std::string(first) + "' (fit, eval)");
+    usageError(cl, kMainUsage, "talvor: unknown command '" + std::string(first) + "' (fit, eval, pressure, rescale)");
     return cl;
   }
   CLI::App app;

@@ -19,6 +19,9 @@ struct FitArguments {
   OutputFormat format = OutputFormat::Text;
   std::string output;     // -o FILE; empty: standard output
   std::string residuals;  // --residuals FILE, or empty
+  // --pressure-from ID --standard-column NAME: the pressures recomputed from
+  // the standard's volumes in column NAME; --standards-file adds standards.
+  std::string pressureFrom, standardColumn, standardsFile;
 };
 
 struct EvalArguments {

@@ -14,6 +14,8 @@
 #include <eosdata/fit_table.h>
 
 #include "output_file.h"
+#include "scale_lookup.h"
+#include "standard_column.h"
 #include "text_report.h"
 
 namespace talvor::batch {
@@ -23,15 +25,41 @@ constexpr int kDataFault = 1;
 constexpr int kUsageFault = 2;
 constexpr int kFitFault = 3;
 
+// The table's pressures replaced by those of standard `s` from its volumes
+// in column `column` (and their sigmas from the column's sigma, when there is one).
+bool pressuresFromStandard(const std::string& file, const eos::PressureStandard& s, const std::string& column,
+                           eosdata::DataTable& table, std::ostream& err) {
+  eosdata::CellLayout layout;
+  eosdata::ReadError readError;
+  ColumnPressures p;
+  std::string error;
+  if (!eosdata::readCellLayout(file, layout, readError)) error = readError.message;
+  else pressuresFromColumn(layout, file, s, column, eos::VolumeUnit::A3PerCell, std::nullopt, p, error);
+  if (!error.empty()) {
+    err << error << "\n";
+    return false;
+  }
+  table.P = p.P;
+  if (p.hasSigma) table.sigP = p.sigP;
+  table.hasSigP = false;
+  for (double sig : table.sigP) table.hasSigP = table.hasSigP || sig > 0.0;
+  err << file << ": P from the " << s.id << " volumes of column " << column
+      << (p.hasSigma ? ", sigP from column " + p.sigmaColumn : std::string(", sigP as in the file")) << "\n";
+  return true;
+}
+
 // Reads and fits one file; the exit status it gives. Messages name the file.
-int fitFile(const std::string& file, const eosdata::FitRequest& request, std::vector<eosdata::FitRecord>& records,
-            std::ostream& err) {
+int fitFile(const std::string& file, const FitArguments& args, const eos::PressureStandard* standard,
+            std::vector<eosdata::FitRecord>& records, std::ostream& err) {
+  const eosdata::FitRequest& request = args.request;
   eosdata::DataTable table;
   eosdata::ReadError readError;
   if (!eosdata::readDataFile(file, table, readError)) {
     err << readError.message << "\n";
     return kDataFault;
   }
+  if (standard != nullptr && !pressuresFromStandard(file, *standard, args.standardColumn, table, err))
+    return kDataFault;
   eosdata::FitRecord record;
   eosdata::RequestError requestError;
   if (!eosdata::fitTable(table, request, record, requestError)) {
@@ -75,8 +103,18 @@ bool written(const std::string& path, const std::string& text, std::ostream& out
 
 int runFitCommand(const FitArguments& args, std::ostream& out, std::ostream& err) {
   std::vector<eosdata::FitRecord> records;
+  eosdata::StandardsTable scales;
+  const eos::PressureStandard* standard = nullptr;
+  if (!args.pressureFrom.empty()) {
+    if (!loadScales(args.standardsFile, scales, err)) return kDataFault;
+    standard = eosdata::findStandard(scales, args.pressureFrom);
+    if (standard == nullptr) {
+      err << "talvor fit: --pressure-from: " << unknownScaleMessage(scales, "standard", args.pressureFrom) << "\n";
+      return kUsageFault;
+    }
+  }
   int status = 0;
-  for (const std::string& file : args.files) status = std::max(status, fitFile(file, args.request, records, err));
+  for (const std::string& file : args.files) status = std::max(status, fitFile(file, args, standard, records, err));
   if (records.empty()) return status;
   // One FILE gives one json object; several, an array (also when some of
   // them could not be fitted).

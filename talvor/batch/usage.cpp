@@ -12,18 +12,23 @@ const std::string_view kMainUsage =
     "       talvor fit FILE... [options]\n"
     "       talvor eval (--model FIT.json | --eos TYPE --param NAME=VALUE...)\n"
     "                   (--pressure LIST | --volume LIST) [options]\n"
+    "       talvor pressure (--standard ID | --gauge ID | --list) [options]\n"
+    "       talvor rescale FILE --from ID --to ID [options]\n"
     "       talvor --help | --version\n"
     "\n"
     "  fit    fit an equation of state to data files (CSV, tab-, semicolon- or\n"
     "         blank-separated columns of P, V or cell edge a, and their sigmas)\n"
     "  eval   V, P, K and K' of a fitted or given model at pressures or volumes\n"
+    "  pressure  the pressure of a standard's volume or an optical gauge's line\n"
+    "  rescale   the pressures of a data file on another pressure scale\n"
     "\n"
-    "'talvor fit --help' and 'talvor eval --help' list their options.\n";
+    "'talvor COMMAND --help' lists the options of each.\n";
 
 const std::string_view kFitUsage =
     "usage: talvor fit FILE... [--eos TYPE] [--fix NAME=VALUE]... [--start NAME=VALUE]...\n"
     "                  [--weights auto|unit|p|v|both] [--exclude ROWS] [--linear]\n"
     "                  [--format text|json|csv] [-o FILE] [--residuals FILE]\n"
+    "                  [--pressure-from ID --standard-column NAME] [--standards-file FILE]\n"
     "\n"
     "Fits an equation of state to each FILE on its own, with the same options.\n"
     "\n"
@@ -36,6 +41,8 @@ const std::string_view kFitUsage =
     "  --format FORMAT     text (default), json or csv\n"
     "  -o FILE             write the output to FILE\n"
     "  --residuals FILE    write the points, Pcalc and residuals as CSV\n"
+    "  --pressure-from ID  pressures from standard ID's volumes (A^3/cell) in\n"
+    "  --standard-column NAME  column NAME, at the T column or its Tref\n"
     "\n"
     "Exit status: 0 fitted, 1 data that cannot be used, 2 usage error,\n"
     "3 a fit that did not converge or failed.\n";

@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -35,7 +37,7 @@ class ProgramFolder : public ::testing::Test {
     std::string pattern = (fs::temp_directory_path() / "talvor-streams-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     folder_ = pattern;
-    fs::copy_file(fs::path(TALVOR_EXAMPLES_DIR) / "stishovite_nishihara2005.dat", folder_ / "stv.dat");
+    fs::copy_file(fs::path(EXAMPLES_DIR) / "stishovite_nishihara2005.dat", folder_ / "stv.dat");
   }
   void TearDown() override { fs::remove_all(folder_); }
   fs::path folder_;
@@ -120,11 +122,11 @@ TEST_F(ProgramFolder, LogOfAKilledSessionHoldsTheWholeFitReport) {
 // Standard output that cannot take the console's text: the session runs to
 // its end, then says so on standard error and ends with status 1.
 TEST_F(ProgramFolder, LostStandardOutputEndsWithStatus1AndTheReason) {
-  struct Case { const char* name; const char* output; const char* typed; const char* reason; };
+  struct Case { const char* name; const char* output; const char* typed; int reason; };
   const Case cases[] = {
-      {"full device, EXIT", "/dev/full", "help\nexit\n", "No space left on device"},
-      {"full device, end of input", "/dev/full", "help\n", "No space left on device"},
-      {"closed standard output", nullptr, "help\nexit\n", "Bad file descriptor"},
+      {"full device, EXIT", "/dev/full", "help\nexit\n", ENOSPC},
+      {"full device, end of input", "/dev/full", "help\n", ENOSPC},
+      {"closed standard output", nullptr, "help\nexit\n", EBADF},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -140,7 +142,7 @@ TEST_F(ProgramFolder, LostStandardOutputEndsWithStatus1AndTheReason) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(fileText(folder_ / "errors"), std::string("talvor: write error: ") + c.reason + "\n");
+    EXPECT_EQ(fileText(folder_ / "errors"), std::string("talvor: write error: ") + std::strerror(c.reason) + "\n");
   }
 }
 

@@ -1,5 +1,6 @@
 // Runs a console program on one transcript case and compares what it wrote,
-// byte for byte, with what the case expects.
+// byte for byte (or, where the case says so, its numbers within a relative
+// bound), with what the case expects.
 //
 // A case is a folder:
 //   input     what is typed (standard input), required
@@ -11,6 +12,11 @@
 //   status    the expected exit status (default 0)
 //   before/   files present in the working folder before the run
 //   after/    files expected in the working folder after the run
+//   tolerance "relative R": numbers in the output and files may differ from
+//             the expected ones by R relative, the text around them not at
+//             all (optional; for values printed to 17 digits that pass
+//             through libm's pow, exp and log, whose last bit differs between
+//             machines); further lines say why R
 // The program runs in a fresh temporary folder. With TRANSCRIPT_UPDATE=1 the
 // expected stdout, stderr and after/ files are rewritten from the run (for
 // writing new cases; review every byte before committing them).
@@ -22,6 +28,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -122,6 +131,48 @@ void showDiff(const std::string& what, const std::string& expected, const std::s
   }
 }
 
+// The bound of a case's tolerance file ("relative R" on its first line), 0
+// without one: the texts must then be equal byte for byte.
+double readTolerance(const fs::path& caseDir) {
+  std::string text;
+  if (!readFile(caseDir / "tolerance", text)) return 0.0;
+  std::istringstream in(text);
+  std::string word;
+  double bound = -1.0;
+  if (!(in >> word >> bound) || word != "relative" || !(bound > 0.0 && bound < 1.0)) {
+    std::cerr << "tolerance file: expected \"relative R\" with 0 < R < 1\n";
+    std::exit(2);
+  }
+  return bound;
+}
+
+// Equal texts, or texts equal but for numbers each within relative bound of
+// the other. A number is a run of digits with its decimals and exponent
+// (signs and the text around it must match as they are).
+bool sameWithin(const std::string& expected, const std::string& actual, double bound) {
+  if (expected == actual) return true;
+  if (bound == 0.0) return false;
+  auto startsNumber = [](const std::string& t, std::size_t i) {
+    return std::isdigit(static_cast<unsigned char>(t[i])) &&
+           (i == 0 || !std::isalpha(static_cast<unsigned char>(t[i - 1])));
+  };
+  std::size_t i = 0, j = 0;
+  while (i < expected.size() && j < actual.size()) {
+    if (startsNumber(expected, i) && startsNumber(actual, j)) {
+      double x = 0.0, y = 0.0;
+      const auto a = std::from_chars(expected.data() + i, expected.data() + expected.size(), x);
+      const auto b = std::from_chars(actual.data() + j, actual.data() + actual.size(), y);
+      if (a.ec != std::errc() || b.ec != std::errc()) return false;
+      if (x != y && !(std::fabs(x - y) <= bound * std::max(std::fabs(x), std::fabs(y)))) return false;
+      i = static_cast<std::size_t>(a.ptr - expected.data());
+      j = static_cast<std::size_t>(b.ptr - actual.data());
+    } else if (expected[i++] != actual[j++]) {
+      return false;
+    }
+  }
+  return i == expected.size() && j == actual.size();
+}
+
 struct RunResult { int status = -1; std::string out, err; bool timedOut = false; };
 
 // The arguments of a case's args file: one per line; a last line without a
@@ -202,6 +253,7 @@ int main(int argc, char** argv) {
   const RunResult run =
       runProgram(program, readArguments(caseDir / "args"), work, inputFile, scratch);
 
+  const double tolerance = readTolerance(caseDir);
   bool ok = true;
   std::string expectedStatus = "0";
   readFile(caseDir / "status", expectedStatus);
@@ -222,7 +274,7 @@ int main(int argc, char** argv) {
       return;
     }
     if (!present && required) { std::cout << "case has no " << what << " file\n"; ok = false; return; }
-    if (expected != actual) { showDiff(what, expected, actual); ok = false; }
+    if (!sameWithin(expected, actual, tolerance)) { showDiff(what, expected, actual); ok = false; }
   };
   check("stdout", caseDir / "stdout", run.out, true);
   check("stderr", caseDir / "stderr", run.err, false);
@@ -250,7 +302,10 @@ int main(int argc, char** argv) {
         ok = false;
         continue;
       }
-      if (expected != actual) { showDiff("file " + rel.string(), expected, actual); ok = false; }
+      if (!sameWithin(expected, actual, tolerance)) {
+        showDiff("file " + rel.string(), expected, actual);
+        ok = false;
+      }
     }
   }
 

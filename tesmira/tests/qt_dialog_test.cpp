@@ -3,7 +3,7 @@
 // actions on the in-memory dialog.
 #include <QApplication>
 #include <QDialog>
-#include <QFontInfo>
+#include <QFont>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -80,7 +80,10 @@ TEST_F(Window, IsBuiltFromTheTemplate) {
   QDialog* dialog = window->window();
   EXPECT_EQ(dialog->windowTitle(), "Tesmira v5.1");
   EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());  // a fixed-size window
-  EXPECT_EQ(QFontInfo(dialog->font()).pointSize(), 8);
+  // The font the template asks for; which font the system matches to it, and
+  // at what size, depends on the fonts installed.
+  EXPECT_EQ(dialog->font().family(), "MS Sans Serif");
+  EXPECT_EQ(dialog->font().pointSize(), 8);
   for (const ControlTemplate& c : calculatorTemplate().controls) {
     if (c.id == kNoId) continue;
     QWidget* widget = window->control(c.id);

@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <sstream>
 #include <string>
 
@@ -23,11 +25,11 @@ std::string shows(int count) {
 }
 
 TEST(ReplayProgram, LostOutputEndsWithStatus1AndTheReason) {
-  struct Case { const char* name; const char* device; int shows; const char* reason; };
+  struct Case { const char* name; const char* device; int shows; int reason; };
   const Case cases[] = {
-      {"FullDeviceAtTheEnd", "/dev/full", 1, "No space left on device"},
-      {"FullDeviceDuringTheRun", "/dev/full", 200, "No space left on device"},
-      {"ClosedOutput", nullptr, 1, "Bad file descriptor"},
+      {"FullDeviceAtTheEnd", "/dev/full", 1, ENOSPC},
+      {"FullDeviceDuringTheRun", "/dev/full", 200, ENOSPC},
+      {"ClosedOutput", nullptr, 1, EBADF},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -35,7 +37,7 @@ TEST(ReplayProgram, LostOutputEndsWithStatus1AndTheReason) {
     std::istringstream in(shows(c.shows) + "exit\n");
     std::ostringstream errors;
     EXPECT_EQ(runReplayProgram(in, descriptor, errors), 1);
-    EXPECT_EQ(errors.str(), std::string("tesmira-replay: write error: ") + c.reason + "\n");
+    EXPECT_EQ(errors.str(), std::string("tesmira-replay: write error: ") + std::strerror(c.reason) + "\n");
     if (descriptor >= 0) close(descriptor);
   }
 }

@@ -4,6 +4,9 @@
 # Usage: usage_to_full_device.sh TESMIRA
 set -u
 program=$1
+# Qt takes the locale from the environment, and the system's reason with it:
+# the expected text is the C locale's.
+export LC_ALL=C
 for option in --help --version; do
   errors=$("$program" "$option" 2>&1 >/dev/full)
   status=$?

@@ -66,4 +66,35 @@ bool readDataFile(const std::string& path, DataTable& table, ReadError& error);
 // The same for text already in memory; `name` stands for the file in messages.
 bool parseDataText(std::string_view text, std::string_view name, DataTable& table, ReadError& error);
 
+// The cells of a data file located in its text, for a program that rewrites
+// some columns and keeps every other byte: the rows are those readDataFile
+// gives, in the same order.
+struct CellLayout {
+  struct Cell {
+    std::size_t offset = 0, size = 0;  // into text; a cell's quotes and blanks are outside it
+  };
+  struct Row {
+    int line = 0;              // 1-based
+    std::vector<Cell> cells;   // as many as the row has (missing cells at the end are absent)
+  };
+  std::string text;                 // the whole file
+  std::vector<std::string> names;   // per column, without units; P, sigP, V, sigV for unnamed files
+  std::vector<Row> rows;
+  char separator = ',';             // '\t', ';', ',' or ' ' for blank-separated files
+  int pColumn = -1, sigPColumn = -1;  // -1 when absent
+
+  // The column of this name (without its unit, in any case), or -1.
+  int column(std::string_view name) const;
+  std::string_view cell(std::size_t row, int column) const;
+};
+
+// Locates the cells of the data file at `path`, which readDataFile reads.
+bool readCellLayout(const std::string& path, CellLayout& layout, ReadError& error);
+
+// The file's text with the given cells replaced: edits[row][k] for column
+// columns[k] (an edit of an empty text keeps the cell). A cell missing at the
+// end of its row is appended after separators.
+std::string replacedCells(const CellLayout& layout, const std::vector<int>& columns,
+                          const std::vector<std::vector<std::string>>& edits);
+
 }  // namespace eosdata

@@ -1,5 +1,9 @@
 // Files of talvor fit and eval written whole or not at all, and the exit
 // statuses when they cannot be written.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -46,8 +50,12 @@ TEST(OutputFiles, WrittenWholeWithNoTemporaryFileLeft) {
   EXPECT_EQ(fileText(folder / "fit.json").substr(0, 2), "{\n");
   EXPECT_EQ(fileText(folder / "res.csv").substr(0, 4), "row,");
   EXPECT_EQ(filesIn(folder.path()), (std::set<std::string>{"a.csv", "fit.json", "res.csv"}));
+  // The permissions of any new file (0666 less the umask), not those of the
+  // temporary file it was written as.
+  const mode_t mask = umask(0);
+  umask(mask);
   const auto perms = fs::status(folder / "fit.json").permissions();
-  EXPECT_NE(perms & fs::perms::group_read, fs::perms::none);
+  EXPECT_EQ(perms, static_cast<fs::perms>(0666 & ~mask));
 }
 
 TEST(OutputFiles, AFileThatCannotBeCreatedIsSaid) {
@@ -56,11 +64,11 @@ TEST(OutputFiles, AFileThatCannotBeCreatedIsSaid) {
   const auto fit = runTalvor(folder.path(), {"fit", "a.csv", "-o", "no/such/fit.txt"});
   EXPECT_EQ(fit.status, 1);
   EXPECT_EQ(fit.out, "");
-  EXPECT_EQ(fit.err, "talvor fit: cannot write no/such/fit.txt: No such file or directory\n");
+  EXPECT_EQ(fit.err, std::string("talvor fit: cannot write no/such/fit.txt: ") + std::strerror(ENOENT) + "\n");
   const auto eval = runTalvor(folder.path(), {"eval", "--eos", "bm2", "--param", "Vo=46.5,Ko=300", "--pressure",
                                               "0:10:5", "-o", "no/such/eval.csv"});
   EXPECT_EQ(eval.status, 1);
-  EXPECT_EQ(eval.err, "talvor eval: cannot write no/such/eval.csv: No such file or directory\n");
+  EXPECT_EQ(eval.err, std::string("talvor eval: cannot write no/such/eval.csv: ") + std::strerror(ENOENT) + "\n");
   EXPECT_EQ(filesIn(folder.path()), (std::set<std::string>{"a.csv"}));
 }
 
@@ -69,7 +77,7 @@ TEST(OutputFiles, StandardOutputThatCannotBeWrittenIsSaid) {
   writeText(folder / "a.csv", kData);
   const auto run = runTalvor(folder.path(), {"fit", "a.csv"}, "", "/dev/full");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "talvor: write error: No space left on device\n");
+  EXPECT_EQ(run.err, std::string("talvor: write error: ") + std::strerror(ENOSPC) + "\n");
 }
 
 TEST(OutputFiles, ADashIsStandardOutput) {
@@ -88,7 +96,7 @@ TEST(OutputFiles, AModelFileThatIsNotAFit) {
   EXPECT_EQ(run.err, "fit.json: unknown EoS type \"tait\"\n");
   const auto missing = runTalvor(folder.path(), {"eval", "--model", "none.json", "--pressure", "1"});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.err, "none.json: cannot open: No such file or directory\n");
+  EXPECT_EQ(missing.err, std::string("none.json: cannot open: ") + std::strerror(ENOENT) + "\n");
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 # Runs the command-line examples of the README's talvor fit / talvor eval
 # section and checks that the program still prints what the README shows.
 # A shown line "..." ends the check of that command's output; a shown line
-# ending in "..." is compared up to there.
+# ending in "..." is compared up to there. Numbers may differ from those
+# shown by 1e-11 relative, the text around them not at all: values printed to
+# 17 digits pass through libm's pow, exp and log, whose last bit differs
+# between machines, and a fit takes such differences up, magnified by its
+# conditioning.
 set -euo pipefail
 program=$1
 root=$2
@@ -15,6 +19,28 @@ failures=0
 command=""
 expected=()
 
+# same SHOWN PRINTED PREFIX(0/1): the printed line is the shown one (or, with
+# PREFIX, begins with it), its numbers within the bound.
+same() {
+  awk -v shown="$1" -v printed="$2" -v prefix="$3" -v bound=1e-11 'BEGIN {
+    number = "^[0-9]+([.][0-9]*)?([eE][-+]?[0-9]+)?"
+    a = shown; b = printed
+    while (length(a) > 0 && length(b) > 0) {
+      if (match(a, number)) {
+        x = substr(a, 1, RLENGTH) + 0; a = substr(a, RLENGTH + 1)
+        if (!match(b, number)) exit 1
+        y = substr(b, 1, RLENGTH) + 0; b = substr(b, RLENGTH + 1)
+        d = x > y ? x - y : y - x
+        if (d > bound * (x > y ? x : y)) exit 1
+      } else {
+        if (substr(a, 1, 1) != substr(b, 1, 1)) exit 1
+        a = substr(a, 2); b = substr(b, 2)
+      }
+    }
+    exit !(length(a) == 0 && (prefix || length(b) == 0))
+  }'
+}
+
 check() {
   [ -n "$command" ] || return 0
   local actual
@@ -25,8 +51,8 @@ check() {
     line=${expected[i]}
     if [ "$line" = "..." ]; then return 0; fi
     if [[ "$line" == *... ]]; then
-      [[ "${got[i]:-}" == "${line%...}"* ]] && continue
-    elif [ "${got[i]:-}" = "$line" ]; then
+      same "${line%...}" "${got[i]:-}" 1 && continue
+    elif same "$line" "${got[i]:-}" 0; then
       continue
     fi
     echo "README example: $command"
