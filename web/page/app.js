@@ -409,10 +409,15 @@
       $(id).value = row ? shortest(row[key]) : "";
     }
     const sigmaV = row && (row.sigma_V !== undefined ? row.sigma_V : row.sigma_a);
-    $("calc-sigma-P").textContent = row && finite(row.sigma_P) ? "± " + shortest(row.sigma_P) : "";
-    $("calc-sigma-V").textContent = finite(sigmaV) ? "± " + shortest(sigmaV) : "";
-    $("calc-sigma-K").textContent = row && finite(row.sigma_K) ? "± " + shortest(row.sigma_K) : "";
-    $("calc-sigma-Kp").textContent = row && finite(row.sigma_Kp) ? "± " + shortest(row.sigma_Kp) : "";
+    // Sigmas to three digits; the whole number in the element's title.
+    const showSigma = (id, v) => {
+      $(id).textContent = finite(v) ? "± " + Number(v.toPrecision(3)) : "";
+      $(id).title = finite(v) ? shortest(v) : "";
+    };
+    showSigma("calc-sigma-P", row && row.sigma_P);
+    showSigma("calc-sigma-V", sigmaV);
+    showSigma("calc-sigma-K", row && row.sigma_K);
+    showSigma("calc-sigma-Kp", row && row.sigma_Kp);
   }
 
   async function calculate(given) {

@@ -77,7 +77,15 @@ def new_browser(width=1280, height=1000, scheme=None):
     driver = webdriver.Chrome(service=Service(shutil.which("chromedriver") or "/usr/bin/chromedriver"),
                               options=options)
     driver.set_script_timeout(60)
+    # Chromium's windows are at least 500 px wide: narrower viewports (a
+    # phone's) are emulated.
+    set_viewport(driver, width, height)
     return driver
+
+
+def set_viewport(driver, width, height):
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                           {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": width < 600})
 
 
 class Page:

@@ -19,7 +19,7 @@ from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.select import Select
 from selenium.webdriver.support.ui import WebDriverWait
 
-from conftest import ARTEFACTS, WEB, Page, data_files, new_browser, talvor, talvor_fit
+from conftest import ARTEFACTS, WEB, Page, data_files, new_browser, set_viewport, talvor, talvor_fit
 
 VALUE_TOLERANCE = 1e-9
 ESD_TOLERANCE = 1e-7
@@ -317,13 +317,21 @@ def test_layout_at_a_phones_width_and_a_large_screen(width, scheme):
         Select(driver.find_element(By.ID, "scheme")).select_by_value(scheme)
         choose_file(page, STISHOVITE)
         type_into(page, "calc-P", "10")
-        # Nothing wider than the window: no sideways scrolling of the page.
-        assert page.js("return document.documentElement.scrollWidth") <= page.js("return window.innerWidth")
+        # Nothing wider than the window: no sideways scrolling of the page, and
+        # every plot and calculator field inside it.
+        assert page.js("return window.innerWidth") == width
+        assert page.js("return document.documentElement.scrollWidth") <= width
+        boxes = page.js("""return ['plot-pv', 'plot-residuals', 'plot-ff', 'plot-ellipse', 'calc-P', 'calc-V', 'calc-K']
+            .map(id => { const r = document.getElementById(id).getBoundingClientRect(); return [id, r.left, r.right]; })""")
+        for name, left, right in boxes:
+            assert 0 <= left and right <= width, name
+        # Each calculator field wide enough for a number.
+        assert page.js("return document.getElementById('calc-K').getBoundingClientRect().width") >= 120
         background = page.js("return getComputedStyle(document.body).backgroundColor")
         assert (background == "rgb(255, 255, 255)") == (scheme == "light")
         ARTEFACTS.mkdir(parents=True, exist_ok=True)
         height = page.js("return document.documentElement.scrollHeight")
-        driver.set_window_size(width, min(height + 100, 6000))
+        set_viewport(driver, width, min(height, 6000))
         driver.save_screenshot(str(ARTEFACTS / f"page-{width}px-{scheme}.png"))
     finally:
         driver.quit()
