@@ -58,7 +58,7 @@
     const bytes = Math.max(8, list.length * 8);
     const address = mod._malloc(bytes);
     try {
-      mod.HEAPF64.set(list, address / 8);
+      mod.HEAPF64.set(list, address >> 3);
       return use(address, list.length);
     } finally {
       mod._free(address);
