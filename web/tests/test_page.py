@@ -383,3 +383,23 @@ def test_downloads_are_talvor_fits_files(page, tmp_path):
     latex = downloaded(page, "download-latex")
     assert "\\begin{tabular}" in latex and "296(8)" in latex
     page.open()
+
+
+@pytest.mark.parametrize("plot", ["plot-pv", "plot-ff"])
+def test_each_plot_saves_as_svg_and_png(page, plot):
+    choose_file(page, STISHOVITE)
+    # The files handed to the browser: the name of each download and the
+    # last blob made before it.
+    page.js("window.__saved = []; window.__blobs = []; const make = URL.createObjectURL.bind(URL);"
+            "URL.createObjectURL = b => { window.__blobs.push(b); return make(b); };"
+            "HTMLAnchorElement.prototype.click = function () {"
+            " window.__saved.push([this.download, window.__blobs[window.__blobs.length - 1]]); };")
+    for fmt, head in [("svg", "<svg"), ("png", "\x89PNG")]:
+        page.driver.find_element(By.CSS_SELECTOR, f"button[data-save='{plot}'][data-format='{fmt}']").click()
+        WebDriverWait(page.driver, 30).until(lambda d: d.execute_script("return window.__saved.length") > 0)
+        name = page.js("return window.__saved[0][0]")
+        assert name == f"stishovite_nishihara2005_300K-{plot}.{fmt}"
+        start = page.call("window.__saved.shift()[1].slice(0, 4).arrayBuffer().then(b =>"
+                          " String.fromCharCode(...new Uint8Array(b)))")["ok"]
+        assert start == head
+    page.open()
