@@ -403,3 +403,37 @@ def test_each_plot_saves_as_svg_and_png(page, plot):
                           " String.fromCharCode(...new Uint8Array(b)))")["ok"]
         assert start == head
     page.open()
+
+
+@pytest.mark.parametrize("eos", ["murnaghan", "bm2", "bm4", "vinet", "ns3"])
+def test_every_type_fits_and_draws_through_the_form(page, browser, eos):
+    choose_file(page, STISHOVITE)
+    before = page.js("return Number(document.body.dataset.fits || 0)")
+    Select(page.driver.find_element(By.ID, "opt-eos")).select_by_value(eos)
+    WebDriverWait(page.driver, 30).until(
+        lambda d: d.execute_script("return Number(document.body.dataset.fits || 0)") > before)
+    want, _ = talvor_fit(STISHOVITE, "--eos", eos)
+    assert page.js("return document.getElementById('fit-status').textContent") == want["status"]
+    assert [r["name"] for r in shown_parameters(page)] == list(want["parameters"])
+    rows = len(want["points"])
+    assert plotted(page, "plot-pv") == [rows, rows]
+    assert plotted(page, "plot-ff")[0] == (0 if eos == "murnaghan" else rows - 1)
+    assert [e for e in browser.get_log("browser") if e["level"] == "SEVERE"] == []
+    Select(page.driver.find_element(By.ID, "opt-eos")).select_by_value("bm3")
+
+
+def test_cell_edge_file_through_the_form(page, browser, tmp_path):
+    rows = [line.split(",") for line in STISHOVITE.read_text().splitlines()[1:]]
+    edges = tmp_path / "edges.csv"
+    edges.write_text("P,a\n" + "".join(f"{r[0]},{float(r[2]) ** (1 / 3):.6f}\n" for r in rows))
+    choose_file(page, edges)
+    want, _ = talvor_fit(edges)
+    assert page.js("return document.getElementById('fit-status').textContent") == want["status"]
+    assert [r["name"] for r in shown_parameters(page)] == ["ao", "Ko", "Kp", "Kpp"]
+    assert plotted(page, "plot-pv") == [len(rows), len(rows)]
+    assert page.js("return document.getElementById('ellipse-x').value") == "Ko"
+    type_into(page, "calc-P", "10")
+    status, out, _ = talvor("eval", "--model", write_temp("fit.json", json.dumps(want)), "--pressure", "10",
+                            "--format", "json")
+    assert close(float(calculator(page)["V"]), json.loads(out)[0]["a"], VALUE_TOLERANCE)
+    assert [e for e in browser.get_log("browser") if e["level"] == "SEVERE"] == []
