@@ -17,16 +17,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include <eoscore/eoscore.h>
-#include <eoscore/uncertainty.h>
+#include <eoscore/model_conversion.h>
+#include <eoscore/propagation.h>
 #include <eosdata/data_table.h>
+#include <eosdata/fit_csv.h>
 #include <eosdata/fit_json.h>
 #include <eosdata/fit_table.h>
 
-#include "csv_tables.h"
 #include "text_report.h"
 
 namespace {
@@ -122,8 +124,8 @@ void fitSmallTable(std::string_view text, const eosdata::DataTable& table) {
   talvor::batch::appendTextReport(report, record);
   requirePrintable(report);
   const eosdata::FitRecord records[1] = {record};
-  talvor::batch::fitSummaryCsv(records);
-  talvor::batch::residualsCsv(records, true);
+  eosdata::fitSummaryCsv(records);
+  eosdata::residualsCsv(records, true);
 }
 
 void checkDataReader(std::string_view text) {
@@ -141,35 +143,30 @@ void checkDataReader(std::string_view text) {
 
 // What talvor eval and the Python module compute from a model read back.
 void evaluate(const eosdata::FitRecord& r) {
-  const eoscore::EosModel& m = r.model;
-  for (double P : {0.0, 1.0, -1.0, 0.5 * m.Ko, 1e6}) {
-    eoscore::StateAtPressure s;
-    if (eoscore::stateAtPressure(m, r.volumeCovariance, P, s)) {
-      require(std::isfinite(s.V.value) && s.V.value > 0.0, "a volume found is finite and above 0");
-      if (m.type != eoscore::kMurnaghan) {
-        const double f = eoscore::strainAtVolume(m, s.V.value);
-        eoscore::normalisedPressureAtStrain(m, f);
-      }
+  const eos::Isotherm m = eoscore::isothermOf(r.model);
+  const eos::Covariance covariance = eoscore::covarianceOf(r.volumeCovariance);
+  for (double P : {0.0, 1.0, -1.0, 0.5 * m.p.Ko, 1e6}) {
+    if (const std::optional<eos::StateAtPressure> s = eos::stateAtPressure(m, covariance, P)) {
+      require(std::isfinite(s->V.value) && s->V.value > 0.0, "a volume found is finite and above 0");
+      const double f = eos::strain(m, s->V.value);
+      require(std::isnan(f) == (m.type == eos::EosType::Murnaghan), "every strain type has a strain at a volume found");
+      eos::normalisedPressure(m, f);
     }
-    double V = 0.0;
-    if (eoscore::solveVolume(m, P, V)) require(std::isfinite(V) && V > 0.0, "a precise volume is above 0");
+    if (const std::optional<double> V = eos::volumeAtPressure(m, P)) {
+      require(std::isfinite(*V) && *V > 0.0, "a precise volume is above 0");
+    }
+    eos::volumeIntegral(m, P);
   }
-  eoscore::stateAtVolume(m, r.volumeCovariance, 0.9 * m.Vo);
-  // The Python module's ellipse: the covariance in the terms of the result.
-  if (r.covariance.names.size() >= 2) {
-    eoscore::ParameterCovariance c;
-    c.count = static_cast<int>(r.covariance.names.size());
-    for (int i = 0; i < c.count; ++i) {
-      bool edge = false;
-      c.slots[i] = eosdata::parameterSlot(r.covariance.names[static_cast<std::size_t>(i)], edge);
-      for (int j = 0; j < c.count; ++j)
-        c.matrix[i][j] = r.covariance.values[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
-    }
-    eoscore::EosModel centre = m;
-    centre.Vo = r.parameters[0].value;
-    double x[9], y[9];
-    if (eoscore::confidenceEllipse(centre, c, c.slots[0], c.slots[1], 0.683, x, y))
-      require(x[0] == x[8] || std::isnan(x[0]), "an ellipse closes");
+  eos::stateAtVolume(m, covariance, 0.9 * m.p.Vo);
+  // An ellipse of the first two refined parameters.
+  eos::Param refined[2];
+  int found = 0;
+  for (eos::Param k : eos::kAllParams) {
+    if (found < 2 && covariance.refined.test(k)) refined[found++] = k;
+  }
+  double x[9], y[9];
+  if (found == 2 && eos::confidenceEllipse(m, covariance, refined[0], refined[1], 0.683, x, y)) {
+    require(x[0] == x[8] || std::isnan(x[0]), "an ellipse closes");
   }
 }
 

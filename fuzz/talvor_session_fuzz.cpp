@@ -45,6 +45,7 @@
 
 #include "command_loop.h"
 #include "console.h"
+#include "scratch_folder.h"
 #include "workspace.h"
 
 namespace {
@@ -237,62 +238,17 @@ void checkWorkspace(const talvor::Workspace& ws) {
     require(ws.paramNames[0] == (ws.eos.linear == 1 ? "ao " : "Vo "), "a loaded linear EoS labels its first parameter ao");
 }
 
-// Session folders are named after their process. A worker that is stopped
-// (a hang, a crash, the end of its slice of a forked run) cannot empty its
-// folder, so each new process removes the folders of processes that are gone.
-void removeAbandonedFolders() {
-  const std::string prefix = "talvor-fuzz-";
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(fs::temp_directory_path(), error)) {
-    const std::string name = entry.path().filename().string();
-    if (!name.starts_with(prefix)) continue;
-    const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
-    if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) fs::remove_all(entry.path(), error);
-  }
-}
-
-// Crash reports are written while an input runs, in the session folder:
-// their paths (-artifact_prefix, -exact_artifact_path) are made absolute, and
-// without either option they go to the folder the fuzzer was started in.
-void absoluteArtifactPaths(int* argc, char*** argv) {
-  static std::vector<std::string> args;
-  static std::vector<char*> pointers;
-  bool given = false;
-  for (int k = 0; k < *argc; ++k) {
-    std::string arg = (*argv)[k];
-    for (const std::string_view flag : {"-artifact_prefix=", "-exact_artifact_path="}) {
-      if (!arg.starts_with(flag)) continue;
-      given = true;
-      if (arg.size() > flag.size() && arg[flag.size()] != '/')
-        arg = std::string(flag) + (startFolder / arg.substr(flag.size())).string();
-    }
-    args.push_back(arg);
-  }
-  if (!given) args.push_back("-artifact_prefix=" + startFolder.string() + "/");
-  for (std::string& arg : args) pointers.push_back(arg.data());
-  pointers.push_back(nullptr);
-  *argc = static_cast<int>(args.size());
-  *argv = pointers.data();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  removeAbandonedFolders();
+  fuzz_support::removeAbandonedFolders("talvor-fuzz-");
   startFolder = fs::current_path();
-  absoluteArtifactPaths(argc, argv);
-  std::string pattern =
-      (fs::temp_directory_path() / ("talvor-fuzz-" + std::to_string(getpid()) + "-XXXXXX")).string();
-  if (mkdtemp(pattern.data()) == nullptr) std::abort();
-  folder = pattern;
+  fuzz_support::absoluteArtifactPaths(argc, argv, startFolder);
+  folder = fuzz_support::makeWorkFolder("talvor-fuzz-");
   // A command that writes a file without end meets this limit and fails.
   const rlimit fileSize{8 << 20, 8 << 20};
   setrlimit(RLIMIT_FSIZE, &fileSize);
   talvor::setSessionEnd(throwSessionEnd);
-  std::atexit([] {
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-  });
   return 0;
 }
 

@@ -30,7 +30,7 @@ fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTOOLKIT_FUZZ=ON -DTOOLKIT_BUILD_TESTS=OFF -DTOOLKIT_BUILD_BENCH=OFF -DTOOLKIT_BUILD_TESMIRA=ON >/dev/null
 
-targets=(layout_input data_file talvor_session calculator_replay fit_files standards_file)
+targets=(layout_input data_file talvor_session calculator_replay fit_files standards_file batch_command_line)
 cmake --build "$build" --target "${targets[@]/#/fuzz_}"
 
 mkdir -p "$build/artifacts"

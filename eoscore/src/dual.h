@@ -64,7 +64,4 @@ inline Dual expm1(const Dual& x) { return chain(x, std::expm1(x.v), std::exp(x.v
 inline Dual log(const Dual& x) { return chain(x, std::log(x.v), 1.0 / x.v); }
 inline Dual log1p(const Dual& x) { return chain(x, std::log1p(x.v), 1.0 / (1.0 + x.v)); }
 
-inline double valueOf(double x) { return x; }
-inline double valueOf(const Dual& x) { return x.v; }
-
 }  // namespace eos::detail

@@ -122,7 +122,8 @@ constexpr int kMaxIterations = 200;
 // search: the steps converge quadratically, so the error left is far smaller.
 constexpr double kStepUlps = 4.0;
 // While one side of the bracket is open, a step moves L by at most this
-// (a factor e in volume).
+// (a factor e in volume), or by |L| where that is more: far from Vo (huge
+// pressures) the steps double L.
 constexpr double kMaxOpenStep = 1.0;
 
 // L = ln(Vo/V) at which P(L) = P on the branch through L = 0, where
@@ -164,8 +165,9 @@ std::optional<double> solveLogRatio(const detail::Shape& s, double P, double L) 
     const bool newtonInside = newton > lo && newton < hi;
     if (!closed) {
       // One side open: Newton moves towards it (K > 0), at most kMaxOpenStep.
-      next = std::isfinite(newton) ? std::fmin(std::fmax(newton, L - kMaxOpenStep), L + kMaxOpenStep)
-                                   : (std::isfinite(lo) ? lo + kMaxOpenStep : hi - kMaxOpenStep);
+      const double reach = std::fmax(kMaxOpenStep, std::fabs(L));
+      next = std::isfinite(newton) ? std::fmin(std::fmax(newton, L - reach), L + reach)
+                                   : (std::isfinite(lo) ? lo + reach : hi - reach);
     } else if (newtonInside && std::fabs(newton - L) <= 0.5 * lastStep) {
       next = newton;
     } else {
@@ -201,8 +203,12 @@ std::optional<double> logRatioAtPressure(const Isotherm& m, double P) {
     if (std::isnan(guess)) return std::nullopt;
     return guess;
   }
-  const double start = std::isfinite(guess) && guess * P > 0.0 ? std::fmin(std::fmax(guess, -1.0), 1.0) : P / m.p.Ko;
-  return solveLogRatio(s, P, std::isfinite(start) ? start : 0.0);
+  // The Murnaghan volume of Ko and Kp, on the side of Vo that P gives;
+  // a tension guess stays within a factor e of Vo (the branch may end
+  // soon after it).
+  double start = std::isfinite(guess) && guess * P > 0.0 ? std::fmax(guess, -1.0) : P / m.p.Ko;
+  if (!std::isfinite(start)) start = P > 0.0 ? 1.0 : -1.0;
+  return solveLogRatio(s, P, start);
 }
 
 }  // namespace detail
@@ -256,8 +262,7 @@ double normalisedPressureOf(EosType type, double Vo, double V, double P) {
     }
     case EosType::NaturalStrain: return P / (L * std::exp(L));  // P V / (3 f Vo), f = L/3
     case EosType::Vinet: {
-      const double E = -std::expm1(L * (-1.0 / 3.0));
-      const double X = 1.0 - E;
+      const auto [E, X] = detail::vinetStrain(L);
       return std::log(P * (X * X) / (3.0 * E));
     }
     case EosType::Murnaghan: break;

@@ -46,6 +46,23 @@ inline double exponentialMoment(double t) {
 
 inline Dual expm1Ratio(const Dual& t) { return chain(t, expm1Ratio(t.v), exponentialMoment(t.v)); }
 
+// E = 1 - X and X = (V/Vo)^(1/3) = exp(-L/3) of the Vinet form, each from
+// its own function so that each keeps its digits: E by expm1 (exact near
+// Vo), X by exp (1 - E would keep none of X's digits under strong
+// compression). Only arithmetic, exp and expm1, so that the forms stay
+// templates of a few functions.
+template <class T>
+struct VinetStrain {
+  T E, X;
+};
+
+template <class T>
+VinetStrain<T> vinetStrain(const T& L) {
+  using std::exp;
+  using std::expm1;
+  return {-expm1(L * (-1.0 / 3.0)), exp(L * (-1.0 / 3.0))};
+}
+
 // The coefficients of one model, from the parameters its type and order read.
 //   Birch-Murnaghan: P = 3 Ko f (1+2f)^(5/2) (1 + a f + b f^2),
 //     K = Ko (1+2f)^(5/2) (1 + q1 f + q2 f^2 + q3 f^3);
@@ -134,8 +151,7 @@ template <class T>
 PressureAndModulusOf<T> vinetAt(const ShapeOf<T>& s, const T& L, T* Kprime) {
   using std::exp;
   using std::expm1;
-  const T E = -expm1(L * (-1.0 / 3.0));  // 1 - (V/Vo)^(1/3)
-  const T X = 1.0 - E;
+  const auto [E, X] = vinetStrain(L);
   const T H = exp(s.eta * E);
   const T R = 1.0 + (1.0 + s.eta * X) * E;  // K X^2 / (Ko H)
   if (Kprime != nullptr) {
@@ -214,8 +230,7 @@ inline void pressureParameterDerivatives(const Shape& s, double L, Parameters& d
       return;
     }
     case EosType::Vinet: {
-      const double E = -std::expm1(L * (-1.0 / 3.0));
-      const double X = 1.0 - E;
+      const auto [E, X] = vinetStrain(L);
       d.Ko = 3.0 * E / (X * X) * std::exp(s.eta * E);
       if (s.order >= 3) d.Kp = s.Ko * d.Ko * 1.5 * E;
       return;
@@ -241,7 +256,7 @@ inline double workIntegralOverKoVo(const Shape& s, double L) {
     case EosType::NaturalStrain:
       return (L * L) * (0.5 + L * (s.a / 3.0 + L * (s.c / 4.0)));
     case EosType::Vinet: {
-      const double E = -std::expm1(L * (-1.0 / 3.0));
+      const double E = vinetStrain(L).E;
       return 9.0 * (E * E) * exponentialMoment(s.eta * E);
     }
     case EosType::Murnaghan:

@@ -113,7 +113,9 @@ std::optional<StateAtPressure> stateAtPressure(const Isotherm& model, const Cova
   const double K = detail::stateAt(shape, *logRatio).K;
   Parameters dP;
   detail::pressureParameterDerivatives(shape, *logRatio, dP);
-  Dual L(*logRatio);
+  // The values are those of bulkModulus and bulkModulusDerivative at the
+  // volume found, to the bit: L from V as they take it.
+  Dual L(detail::logVolumeRatio(m.p.Vo, V));
   Parameters dV;
   dV.Vo = V / m.p.Vo;
   for (Param k : {Param::Ko, Param::Kp, Param::Kpp}) {
@@ -220,7 +222,7 @@ StrainPoint strainPoint(EosType type, double P, double sigP, double V, double si
       break;
     }
     case EosType::Vinet: {
-      const double E = -std::expm1(L * (-1.0 / 3.0));
+      const double E = detail::vinetStrain(L).E;
       s.f = std::cbrt(y);
       fy = s.f / (3.0 * y);
       Ff = 2.0 / s.f + 1.0 / E;

@@ -19,6 +19,8 @@ bool leadingCycles(const EosModel& start, const FitOptions& options, const FitDa
   if (!detail::fastProblem(start, options, data, problem)) return false;
   EosModel m = start;
   for (int k = 1; k <= std::max(options.maxCycles, 1); ++k) {
+    // Interrupted: fitEos from the start asks again and stops at once.
+    if (options.interrupt != nullptr && options.interrupt->requested()) return false;
     detail::FastCycle c;
     if (!detail::fastCycle(problem, m, c)) return false;
     if (c.ratioSum < kConvergence) {

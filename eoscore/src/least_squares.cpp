@@ -41,7 +41,13 @@ struct Problem {
   int nRefined;
   int slots[4];  // the refined slots, in slot order
   int nShown;
+  FitInterrupt* interrupt;
 };
+
+// Points between two questions to FitOptions::interrupt.
+constexpr std::size_t kInterruptBlock = std::size_t{1} << 16;
+
+bool interrupted(const Problem& p) { return p.interrupt != nullptr && p.interrupt->requested(); }
 
 Weighting knownWeighting(Weighting w) {
   switch (w) {
@@ -57,7 +63,7 @@ Weighting knownWeighting(Weighting w) {
 Problem setUp(const EosModel& start, const FitOptions& options, const FitData& data) {
   const Weighting weighting = knownWeighting(options.weighting);
   Problem p{data, data.P.size(), weighting,
-            weighting == Weighting::SigmaV || weighting == Weighting::Both, 0, {0, 0, 0, 0}, 0};
+            weighting == Weighting::SigmaV || weighting == Weighting::Both, 0, {0, 0, 0, 0}, 0, options.interrupt};
   const int order = std::clamp(start.order, 0, 4);
   for (int k = 0; k < order; ++k) {
     if (options.refine[k] == 1) p.slots[p.nRefined++] = k;
@@ -109,6 +115,7 @@ inline WeightFailure weighPoint(const Problem& p, const EosModel& m, std::size_t
 struct WeightCheck {
   WeightFailure failure = WeightFailure::None;
   long long point = -1;
+  bool interrupted = false;  // stopped by FitOptions::interrupt, point stays -1
 };
 
 // Weights of every point with model m (pressures Pcalc there), NaN where
@@ -146,6 +153,10 @@ WeightCheck accumulatePoints(const Problem& p, const EosModel& m, std::span<doub
   double a[4][4] = {}, rhs[4] = {}, weightedSum = 0.0;
   WeightCheck check;
   for (std::size_t i = 0; i < p.count; ++i) {
+    if ((i + 1) % kInterruptBlock == 0 && interrupted(p)) {
+      check.interrupted = true;
+      break;
+    }
     double d[4];
     const double Pc = detail::pressureAndDerivatives(m, p.data.V[i], d);
     Pcalc[i] = Pc;
@@ -261,6 +272,10 @@ EosModel runCycles(const Problem& p, const EosModel& start, int maxCycles, FitCa
     NormalEquations ne;
     const EosModel cycleStart = m;
     const WeightCheck weights = buildNormalEquations(p, m, r.Pcalc, r.weight, ne);
+    if (weights.interrupted || (cycle > 1 && interrupted(p))) {
+      r.status = FitStatus::Interrupted;
+      return lastStart;
+    }
     if (weights.point >= 0) {
       weightFailed(weights, r);
       return lastStart;
@@ -355,6 +370,7 @@ FitResult fitEos(const EosModel& start, const FitOptions& options, const FitData
   } else {
     const EosModel lastStart = runCycles(p, start, std::max(options.maxCycles, 1), callback, r);
     const bool failed = r.status != FitStatus::Converged && r.status != FitStatus::CycleLimit;
+    if (r.status == FitStatus::Interrupted) return r;
     if (failed) evaluatePoints(p, lastStart, r);
   }
   summarise(p, r);

@@ -93,6 +93,8 @@ TEST(Propagation, SigmasAtAVolumeAndAPressureMatchDifferences) {
       EXPECT_TRUE(relativelyNear(s->K.sigma, sigmaByDifferences(m, c, [&](const Isotherm& e) { return bulkModulus(e, V(e)); }), kDifference));
       EXPECT_TRUE(relativelyNear(s->Kp.sigma, sigmaByDifferences(m, c, [&](const Isotherm& e) { return bulkModulusDerivative(e, V(e)); }), kDifference));
       EXPECT_TRUE(std::isnan(s->a.value));
+      EXPECT_EQ(s->K.value, bulkModulus(m, s->V.value));
+      EXPECT_EQ(s->Kp.value, bulkModulusDerivative(m, s->V.value));
     }
     if (m.type != EosType::Murnaghan) {
       const Uncertain F = modelNormalisedPressure(m, c, 0.03);

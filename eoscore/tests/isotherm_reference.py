@@ -3,7 +3,8 @@
 at 60 significant digits, from the textbook forms (powers of Vo/V, not the
 library's stable forms), with K and K' from mpmath's numerical derivatives of
 P(V), the volume at a pressure from mpmath's root finder and the integral of
-V dP as P V(P) plus mpmath's quadrature of P dV. Every input is a double
+V dP as P V(P) plus mpmath's quadrature of P dV, at points on the branch
+of P(V) through Vo from V/Vo = 1e-9 to 1.15. Every input is a double
 and every reference is that double input's exact result, rounded once to the
 nearest double.
 
@@ -29,7 +30,7 @@ MODELS = [
     ("NaturalStrain", 4, 100.0, 160.0, 5.5, -0.05),
 ]
 
-RATIOS = [0.55, 0.6, 0.65, 0.7, 0.75, 0.8, 0.85, 0.9, 0.95, 0.98, 0.995, 0.9999,
+RATIOS = [1e-9, 0.001, 0.2, 0.55, 0.6, 0.65, 0.7, 0.75, 0.8, 0.85, 0.9, 0.95, 0.98, 0.995, 0.9999,
           0.99999999, 1.00001, 1.005, 1.02, 1.05, 1.1, 1.15]
 
 
@@ -115,6 +116,9 @@ def main():
         for r in RATIOS:
             V = Vo * r  # a double; the reference is exact for this double
             Vm = mp.mpf(V)
+            # Only points on the branch through Vo (K > 0 all the way from Vo).
+            if any(mp.diff(P, mp.mpf(Vo) + (Vm - Vo) * k / 64) >= 0 for k in range(1, 65)):
+                continue
             p = P(Vm)
             d1 = mp.diff(P, Vm)
             d2 = mp.diff(P, Vm, 2)
@@ -123,7 +127,8 @@ def main():
             f = strain(t, mp.mpf(Vo), Vm)
             Pd = float(p)
             F = observed_F(t, mp.mpf(Vo), Vm, mp.mpf(Pd)) if f is not None and r != 1.0 else None
-            Vs = mp.findroot(lambda v: P(v) - mp.mpf(Pd), Vm, tol=mp.mpf(10) ** -55)
+            # In ln V with a relative residual: the pressures span 60 decades.
+            Vs = mp.exp(mp.findroot(lambda lv: P(mp.exp(lv)) / mp.mpf(Pd) - 1, mp.log(Vm), tol=mp.mpf(10) ** -50))
             integral = Pd * Vs + mp.quad(P, [Vs, mp.mpf(Vo)])
             Fm = model_F(t, order, Ko, Kp, Kpp, mp.mpf(float(f))) if f is not None else None
             dVo = mp.diff(lambda x: pressure(t, order, x, Ko, Kp, Kpp)(Vm), mp.mpf(Vo))

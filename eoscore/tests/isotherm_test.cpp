@@ -33,6 +33,9 @@ constexpr double kTight = 1e-14;
 // P and f within 2 % of Vo, and F near f = 0, are small differences.
 constexpr double kSmallDifference = 1e-13;
 constexpr double kModulusDerivative = 1e-12;
+// Far below the physical range (V/Vo < 1/2, down to 1e-9) a value is as
+// sensitive to the last bit of ln(Vo/V) as |Kp ln(Vo/V)| times: a few 1e-15.
+constexpr double kStrongCompression = 1e-13;
 constexpr double kVolumeIntegral = 1e-12;
 
 Isotherm modelOf(const ReferenceRow& r) { return {r.type, r.order, false, {r.Vo, r.Ko, r.Kp, r.Kpp}}; }
@@ -56,9 +59,10 @@ TEST(IsothermReference, EveryTypeAndOrderAgreesWithHighPrecision) {
     SCOPED_TRACE(rowName(r));
     const Isotherm m = modelOf(r);
     const bool nearVo = std::fabs(r.V / r.Vo - 1.0) < 0.02;
-    const double small = nearVo ? kSmallDifference : kTight;
+    const double small = nearVo ? kSmallDifference : r.V < 0.5 * r.Vo ? kStrongCompression : kTight;
+    const double tight = r.V < 0.5 * r.Vo ? kStrongCompression : kTight;
     EXPECT_TRUE(matches(pressure(m, r.V), r.P, small)) << "P";
-    EXPECT_TRUE(matches(bulkModulus(m, r.V), r.K, kTight)) << "K";
+    EXPECT_TRUE(matches(bulkModulus(m, r.V), r.K, tight)) << "K";
     EXPECT_TRUE(matches(bulkModulusDerivative(m, r.V), r.Kprime, kModulusDerivative)) << "K'";
     EXPECT_TRUE(matches(strain(m, r.V), r.f, small)) << "f";
     EXPECT_TRUE(matches(normalisedPressureOf(r.type, r.Vo, r.V, r.Pd), r.F, small)) << "F of the point";
@@ -66,15 +70,15 @@ TEST(IsothermReference, EveryTypeAndOrderAgreesWithHighPrecision) {
 
     const std::optional<double> V = volumeAtPressure(m, r.Pd);
     ASSERT_TRUE(V.has_value());
-    EXPECT_TRUE(matches(*V, r.Vsolved, kTight)) << "V(P)";
+    EXPECT_TRUE(matches(*V, r.Vsolved, tight)) << "V(P)";
     const std::optional<double> integral = volumeIntegral(m, r.Pd);
     ASSERT_TRUE(integral.has_value());
     EXPECT_TRUE(matches(*integral, r.integral, kVolumeIntegral)) << "integral of V dP";
 
     const PressureTerms t = pressureTerms(m, r.V);
     EXPECT_TRUE(matches(t.P, r.P, small)) << "terms P";
-    EXPECT_TRUE(matches(t.dPdV, -r.K / r.V, kTight)) << "dP/dV";
-    EXPECT_TRUE(matches(t.dP.Vo, r.dVo, kTight)) << "dP/dVo";
+    EXPECT_TRUE(matches(t.dPdV, -r.K / r.V, tight)) << "dP/dV";
+    EXPECT_TRUE(matches(t.dP.Vo, r.dVo, tight)) << "dP/dVo";
     EXPECT_TRUE(matches(t.dP.Ko, r.dKo, small)) << "dP/dKo";
     EXPECT_TRUE(matches(t.dP.Kp, r.dKp, small)) << "dP/dKp";
     EXPECT_TRUE(matches(t.dP.Kpp, r.dKpp, small)) << "dP/dKpp";
@@ -217,6 +221,19 @@ TEST(IsothermVolumeAtPressure, SaysWhenNoVolumeHasThePressure) {
   EXPECT_TRUE(volumeAtPressure(murnaghan, -39.9).has_value());
   EXPECT_FALSE(volumeAtPressure(murnaghan, -40.0).has_value());
   EXPECT_FALSE(volumeIntegral(murnaghan, -40.0).has_value());
+}
+
+// volumeAtStrain undoes strain, and says where a strain has no volume.
+TEST(IsothermStrain, VolumeAtStrainIsTheInverse) {
+  for (EosType type : {EosType::BirchMurnaghan, EosType::Vinet, EosType::NaturalStrain}) {
+    const Isotherm m{type, 3, false, {100, 160, 5.5, 0}};
+    for (double V : {55.0, 99.9, 100.0, 115.0}) {
+      EXPECT_TRUE(relativelyNear(volumeAtStrain(m, strain(m, V)), V, 1e-15)) << static_cast<int>(type) << " " << V;
+    }
+  }
+  EXPECT_TRUE(std::isnan(volumeAtStrain({EosType::BirchMurnaghan, 3, false, {100, 160, 5.5, 0}}, -0.5)));
+  EXPECT_TRUE(std::isnan(volumeAtStrain({EosType::Vinet, 3, false, {100, 160, 5.5, 0}}, 0.0)));
+  EXPECT_TRUE(std::isnan(volumeAtStrain({EosType::Murnaghan, 3, false, {100, 160, 5.5, 0}}, 0.01)));
 }
 
 // Murnaghan with Kp = 0 is the constant modulus Ko: P = Ko ln(Vo/V), and the

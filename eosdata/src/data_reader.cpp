@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,12 +88,14 @@ std::vector<Line> contentLines(std::string_view text) {
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   std::vector<Line> lines;
   int number = 0;
+  // Lines end at LF, CR LF, or a CR alone (old Mac exports).
   while (!text.empty()) {
-    const std::size_t end = text.find('\n');
+    const std::size_t end = text.find_first_of("\r\n");
     std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+    if (end != std::string_view::npos && text[end] == '\r' && next < text.size() && text[next] == '\n') ++next;
+    text.remove_prefix(next);
     ++number;
-    if (line.ends_with('\r')) line.remove_suffix(1);
     if (!carriesNothing(line)) lines.push_back({line, number});
   }
   return lines;
@@ -311,7 +314,14 @@ bool parseDataText(std::string_view text, std::string_view name, DataTable& tabl
   table = DataTable{};
   error = ReadError{};
   Reader reader{name, error};
-  if (readTable(reader, text, table)) return true;
+  try {
+    if (readTable(reader, text, table)) return true;
+  } catch (const std::bad_alloc&) {
+    // The rows are the file's lines, counted without taking memory.
+    table = DataTable{};
+    const auto lines = std::count(text.begin(), text.end(), '\n') + (text.ends_with('\n') ? 0 : 1);
+    reader.fail(0, {}, "not enough memory to read " + std::to_string(lines) + " rows");
+  }
   table = DataTable{};
   return false;
 }

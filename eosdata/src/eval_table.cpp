@@ -3,7 +3,11 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
+#include <eoscore/model_conversion.h>
+
+#include "eosdata/model_checks.h"
 #include "json_text.h"
 
 namespace eosdata {
@@ -13,59 +17,61 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 using Row = std::vector<double>;
 
-void addStrain(const eoscore::EosModel& m, double V, Row& row) {
-  if (m.type == eoscore::kMurnaghan || !std::isfinite(V)) {
-    row.insert(row.end(), {kNaN, kNaN});
-    return;
-  }
-  const double f = eoscore::strainAtVolume(m, V);
-  row.insert(row.end(), {f, eoscore::normalisedPressureAtStrain(m, f)});
+// f and F(f) of the model at V; NaN for Murnaghan and where V is not a number.
+void addStrain(const eos::Isotherm& m, double V, Row& row) {
+  const double f = eos::strain(m, V);
+  row.insert(row.end(), {f, std::isnan(f) ? kNaN : eos::normalisedPressure(m, f)});
 }
 
 Row rowAtPressure(const EvalModel& e, double P) {
-  const eoscore::EosModel& m = e.model;
-  const bool linear = m.linear == 1;
-  double V = kNaN;
-  eoscore::StateAtPressure s;
-  const bool found = e.hasCovariance ? eoscore::stateAtPressure(m, e.covariance, P, s) : eoscore::solveVolume(m, P, V);
-  if (!found) {
-    Row row(e.hasCovariance ? 9 : 6, kNaN);
-    row[0] = P;
-    return row;
-  }
-  if (e.hasCovariance) V = s.V.value;
-  Row row{P, linear ? std::cbrt(V) : V, eoscore::bulkModulusAtVolume(m, V), eoscore::bulkModulusDerivativeAtVolume(m, V)};
+  const eos::Isotherm& m = e.model;
+  const std::optional<eos::StateAtPressure> s = eos::stateAtPressure(m, e.covariance, P);
+  if (!s) return Row{P, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN};
+  const double V = s->V.value;
+  Row row{P, m.linear ? std::cbrt(V) : V, s->K.value, s->Kp.value};
   addStrain(m, V, row);
-  if (e.hasCovariance) row.insert(row.end(), {linear ? s.a.sigma : s.V.sigma, s.K.sigma, s.Kp.sigma});
+  if (e.hasCovariance) row.insert(row.end(), {m.linear ? s->a.sigma : s->V.sigma, s->K.sigma, s->Kp.sigma});
   return row;
 }
 
 Row rowAtVolume(const EvalModel& e, double given) {
-  const eoscore::EosModel& m = e.model;
-  const double V = m.linear == 1 ? given * (given * given) : given;
-  Row row{eoscore::pressureAtVolume(m, V), given, eoscore::bulkModulusAtVolume(m, V),
-          eoscore::bulkModulusDerivativeAtVolume(m, V)};
+  const eos::Isotherm& m = e.model;
+  const double V = m.linear ? given * (given * given) : given;
+  const eos::StateAtVolume s = eos::stateAtVolume(m, e.covariance, V);
+  Row row{s.P.value, given, s.K.value, s.Kp.value};
   addStrain(m, V, row);
-  if (e.hasCovariance) {
-    const eoscore::StateAtVolume s = eoscore::stateAtVolume(m, e.covariance, V);
-    row.insert(row.end(), {s.P.sigma, s.K.sigma, s.Kp.sigma});
-  }
+  if (e.hasCovariance) row.insert(row.end(), {s.P.sigma, s.K.sigma, s.Kp.sigma});
   return row;
 }
 
 }  // namespace
 
-EvalModel evalModelOf(const FitRecord& record) {
-  EvalModel e;
-  e.model = record.model;
-  e.covariance = record.volumeCovariance;
+bool evalModelOf(const FitRecord& record, EvalModel& e, std::string& fault) {
+  fault = modelFault(record.model);
+  if (!fault.empty()) return false;
+  if (!positiveSemiDefinite(record.volumeCovariance)) {
+    fault = "the covariance is not positive semi-definite (a variance below 0, or a correlation beyond 1): it "
+            "gives no sigmas";
+    return false;
+  }
+  // The implied values follow from the others, whatever the file holds.
+  e.model = eoscore::isothermOf(record.model);
+  eos::applyImpliedValues(e.model);
+  e.covariance = eoscore::covarianceOf(record.volumeCovariance);
   e.hasCovariance = record.volumeCovariance.count > 0;
-  return e;
+  return true;
+}
+
+bool evalModelOf(EosKind kind, bool linear, const eos::Parameters& p, EvalModel& e, std::string& fault) {
+  e = {};
+  e.model = isothermOf(kind, linear, p);
+  fault = modelFault(eoscore::consoleModelOf(e.model));
+  return fault.empty();
 }
 
 EvalTable evalTable(const EvalModel& e, bool atPressure, std::span<const double> values) {
   EvalTable t;
-  const bool linear = e.model.linear == 1;
+  const bool linear = e.model.linear;
   t.names = {"P", linear ? "a" : "V", "K", "Kp", "f", "F"};
   if (e.hasCovariance) {
     t.names.push_back(atPressure ? (linear ? "sigma_a" : "sigma_V") : "sigma_P");
@@ -82,7 +88,7 @@ std::string evalTableJson(const EvalTable& table) {
     out += i ? ",\n  {" : "\n  {";
     for (std::size_t k = 0; k < table.names.size(); ++k) {
       out += (k ? ", \"" : "\"") + table.names[k] + "\": ";
-      detail::appendNumber(out, table.rows[i][k]);
+      detail::appendJsonNumber(out, table.rows[i][k]);
     }
     out += "}";
   }

@@ -7,6 +7,7 @@
 namespace eosdata {
 namespace {
 
+// A cell after the first of a line.
 void appendNumber(std::string& out, double v) {
   out += ',';
   out += shortestNumber(v);
@@ -22,6 +23,20 @@ std::string csvCell(const std::string& text) {
     out += c;
   }
   return out + "\"";
+}
+
+std::string csvTable(std::span<const std::string> names, std::span<const std::vector<double>> rows) {
+  std::string out;
+  for (std::size_t k = 0; k < names.size(); ++k) out += (k ? "," : "") + csvCell(names[k]);
+  out += "\n";
+  for (const std::vector<double>& row : rows) {
+    for (std::size_t k = 0; k < names.size(); ++k) {
+      if (k > 0) out += ',';
+      if (k < row.size()) out += shortestNumber(row[k]);
+    }
+    out += "\n";
+  }
+  return out;
 }
 
 std::string fitSummaryCsv(std::span<const FitRecord> records) {

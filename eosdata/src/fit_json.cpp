@@ -3,10 +3,12 @@
 
 #include <cmath>
 #include <limits>
+#include <new>
 #include <utility>
 
 #include "eosdata/names.h"
 #include "json_text.h"
+#include "json_tree.h"
 #include "whole_file.h"
 
 namespace eosdata {
@@ -108,7 +110,7 @@ void appendPoint(std::string& out, const PointRecord& p) {
     out += ", \"";
     out += key;
     out += "\": ";
-    detail::appendNumber(out, value);
+    detail::appendJsonNumber(out, value);
   }
   out += p.excluded ? ", \"excluded\": true}" : ", \"excluded\": false}";
 }
@@ -359,11 +361,12 @@ bool readRecord(JsonReader& r, const Json& j, FitRecord& rec) {
 
 }  // namespace
 
-bool parseFitJson(std::string_view text, FitRecord& record, std::string& error) {
-  error.clear();
+namespace {
+
+bool parseFitJsonText(std::string_view text, FitRecord& record, std::string& error) {
   Json j;
   try {
-    j = Json::parse(text);
+    detail::parseJsonTree(text, j);
   } catch (const nlohmann::json::exception& e) {
     // Syntax errors, and numbers beyond the range of a double ("1e400").
     const std::string what = e.what();
@@ -383,6 +386,18 @@ bool parseFitJson(std::string_view text, FitRecord& record, std::string& error) 
   if (!readRecord(reader, j, rec)) return false;
   record = std::move(rec);
   return true;
+}
+
+}  // namespace
+
+bool parseFitJson(std::string_view text, FitRecord& record, std::string& error) {
+  error.clear();
+  try {
+    return parseFitJsonText(text, record, error);
+  } catch (const std::bad_alloc&) {
+    error = "not enough memory to read it (" + std::to_string(text.size()) + " bytes)";
+    return false;
+  }
 }
 
 bool readFitJsonFile(const std::string& path, FitRecord& record, std::string& error) {

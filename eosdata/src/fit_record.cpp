@@ -1,7 +1,8 @@
 // The names of fit statuses and weighting schemes in results.
 #include "eosdata/fit_record.h"
 
-#include <eoscore/uncertainty.h>
+#include <eoscore/model_conversion.h>
+#include <eoscore/propagation.h>
 
 #include "eosdata/names.h"
 
@@ -15,6 +16,8 @@ const char* statusName(eoscore::FitStatus status) {
     case eoscore::FitStatus::ZeroDiagonal:
     case eoscore::FitStatus::NotPositiveDefinite: return "not positive definite";
     case eoscore::FitStatus::InvalidData: return "invalid data";
+    case eoscore::FitStatus::Diverged: return "diverged";
+    case eoscore::FitStatus::Interrupted: return "interrupted";
   }
   return "?";
 }
@@ -22,7 +25,8 @@ const char* statusName(eoscore::FitStatus status) {
 bool parseStatusName(std::string_view name, eoscore::FitStatus& status) {
   constexpr eoscore::FitStatus all[] = {eoscore::FitStatus::Converged, eoscore::FitStatus::CycleLimit,
                                         eoscore::FitStatus::WeightFailed,
-                                        eoscore::FitStatus::NotPositiveDefinite, eoscore::FitStatus::InvalidData};
+                                        eoscore::FitStatus::NotPositiveDefinite, eoscore::FitStatus::InvalidData,
+                                        eoscore::FitStatus::Diverged};
   for (eoscore::FitStatus s : all) {
     if (name == statusName(s)) {
       status = s;
@@ -56,17 +60,24 @@ bool parseWeightingName(std::string_view name, eoscore::Weighting& weighting) {
 
 bool resultEllipse(const FitRecord& record, int slotX, int slotY, double level, std::span<double> x,
                    std::span<double> y) {
-  eoscore::ParameterCovariance c;
-  c.count = static_cast<int>(record.covariance.names.size());
-  if (c.count > 4) return false;
-  for (int i = 0; i < c.count; ++i) {
+  const std::size_t count = record.covariance.names.size();
+  if (count > 4 || slotX < 0 || slotX > 3 || slotY < 0 || slotY > 3) return false;
+  eos::Covariance c;
+  for (std::size_t i = 0; i < count; ++i) {
     bool edge = false;
-    c.slots[i] = parameterSlot(record.covariance.names[i], edge);
-    for (int j = 0; j < c.count; ++j) c.matrix[i][j] = record.covariance.values[i][j];
+    const int si = parameterSlot(record.covariance.names[i], edge);
+    if (si < 0) return false;
+    c.refined.set(static_cast<eos::Param>(si));
+    for (std::size_t j = 0; j < count; ++j) {
+      const int sj = parameterSlot(record.covariance.names[j], edge);
+      if (sj < 0) return false;
+      c(static_cast<eos::Param>(si), static_cast<eos::Param>(sj)) = record.covariance.values[i][j];
+    }
   }
-  eoscore::EosModel centre = record.model;
-  centre.Vo = record.parameters[0].value;  // ao in a linear fit
-  return eoscore::confidenceEllipse(centre, c, slotX, slotY, level, x, y);
+  eos::Isotherm centre = eoscore::isothermOf(record.model);
+  centre.p.Vo = record.parameters[0].value;  // ao in a linear fit
+  return eos::confidenceEllipse(centre, c, static_cast<eos::Param>(slotX), static_cast<eos::Param>(slotY), level, x,
+                                y);
 }
 
 }  // namespace eosdata

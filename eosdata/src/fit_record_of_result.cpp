@@ -4,7 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include <eoscore/uncertainty.h>
+#include <eoscore/model_conversion.h>
+#include <eoscore/propagation.h>
 
 #include "fit_rows.h"
 
@@ -30,7 +31,10 @@ void parametersOf(const FitRequest& q, const eoscore::FitResult& r, FitRecord& r
     p.refined = r.refine[k] == 1;
     p.implied = parameterImplied(q.eos, k);
     p.value = slotOf(rec.model, k);
-    p.esd = p.refined ? r.esd[k] : p.implied ? eoscore::parameterSigma(rec.model, r.covariance, k) : kNaN;
+    p.esd = p.refined   ? r.esd[k]
+            : p.implied ? eos::parameterSigma(eoscore::isothermOf(rec.model), eoscore::covarianceOf(r.covariance),
+                                              static_cast<eos::Param>(k))
+                        : kNaN;
   }
   rec.volumeEsd = rec.parameters[0].esd;
   if (linear) {
@@ -81,7 +85,7 @@ void pointsOf(const DataTable& t, const FitRows& rows, const eoscore::FitResult&
       p.residual = r.residual[j];
       p.weight = r.weight[j];
     } else {
-      p.Pcalc = eoscore::pressureAtVolume(rec.model, rows.volume[i]);
+      p.Pcalc = eos::pressure(eoscore::isothermOf(rec.model), rows.volume[i]);
       p.residual = p.P - p.Pcalc;
       p.weight = kNaN;
     }
@@ -95,7 +99,11 @@ void pointsOf(const DataTable& t, const FitRows& rows, const eoscore::FitResult&
 FitRecord fitRecord(const DataTable& table, const FitRows& rows, const FitRequest& q, eoscore::Weighting weighting,
                     const eoscore::FitResult& r) {
   FitRecord rec;
-  rec.model = r.model;
+  // The implied values in double precision (the engine's carry the console's
+  // single-precision constants).
+  eos::Isotherm model = eoscore::isothermOf(r.model);
+  eos::applyImpliedValues(model);
+  rec.model = eoscore::consoleModelOf(model);
   parametersOf(q, r, rec);
   const bool linear = rec.model.linear == 1;
   rec.volumeCovariance = r.covariance;
@@ -130,9 +138,9 @@ void fillStrainColumns(FitRecord& rec) {
   for (PointRecord& p : rec.points) {
     const double sigP = std::isnan(p.sigP) ? 0.0 : p.sigP;
     const double sigV = std::isnan(p.sigV) ? 0.0 : p.sigV;
-    const eoscore::StrainPoint s =
-        eoscore::strainPoint(rec.model.type, p.P, sigP, detail::volumeLike(p.V, linear),
-                             detail::volumeSigmaLike(p.V, sigV, linear), rec.model.Vo, sigVo);
+    const eos::StrainPoint s =
+        eos::strainPoint(eoscore::isothermType(rec.model.type), p.P, sigP, detail::volumeLike(p.V, linear),
+                         detail::volumeSigmaLike(p.V, sigV, linear), rec.model.Vo, sigVo);
     p.f = s.f;
     p.sigf = s.sigf;
     p.F = s.F;

@@ -88,6 +88,17 @@ bool startingModel(const FitRequest& q, bool linear, const FitRows& rows, eoscor
   return true;
 }
 
+// A fit that ended (converged or at the cycle limit) with values outside
+// the EoS's domain, or NaN, is no result: every P = 1 fitted to Ko = -0.36
+// with a status of converged.
+bool leftTheDomain(const FitRecord& r) {
+  if (r.status != eoscore::FitStatus::Converged && r.status != eoscore::FitStatus::CycleLimit) return false;
+  const eoscore::EosModel& m = r.model;
+  const bool finite = std::isfinite(m.Vo) && std::isfinite(m.Ko) && std::isfinite(m.Kp) && std::isfinite(m.Kpp) &&
+                      !std::isnan(r.chi2w);
+  return !finite || !(m.Vo > 0.0) || !(m.Ko > 0.0);
+}
+
 }  // namespace
 
 bool fitTable(const DataTable& table, const FitRequest& q, FitRecord& record, RequestError& error) {
@@ -101,6 +112,7 @@ bool fitTable(const DataTable& table, const FitRequest& q, FitRecord& record, Re
   refinedSlots(q, options.refine);
   options.weighting = weights.weighting;
   options.maxCycles = q.maxCycles;
+  options.interrupt = q.interrupt;
   if (!enoughRows(rows, options.refine, error)) return false;
   eoscore::EosModel start;
   if (!startingModel(q, linear, rows, start, error)) return false;
@@ -109,25 +121,8 @@ bool fitTable(const DataTable& table, const FitRequest& q, FitRecord& record, Re
   const eoscore::FitResult result = eoscore::fitWithLeadingCycles(start, options, rows.data());
   record = detail::fitRecord(table, rows, q, weights.weighting, result);
   record.note = weights.note;
+  if (leftTheDomain(record)) record.status = eoscore::FitStatus::Diverged;
   return true;
-}
-
-bool parseWeightRequest(std::string_view text, WeightRequest& weights) {
-  constexpr struct {
-    std::string_view name;
-    WeightRequest request;
-  } kNames[] = {{"auto", WeightRequest::Auto},
-                {"unit", WeightRequest::Unit},
-                {"p", WeightRequest::SigmaP},
-                {"v", WeightRequest::SigmaV},
-                {"both", WeightRequest::Both}};
-  for (const auto& n : kNames) {
-    if (text == n.name) {
-      weights = n.request;
-      return true;
-    }
-  }
-  return false;
 }
 
 std::string rowList(const std::vector<int>& rows) {

@@ -16,6 +16,12 @@ std::string shortestNumber(double value) {
   return std::string(buffer, r.ptr);
 }
 
+std::string jsonNumberText(double value) {
+  std::string out;
+  detail::appendJsonNumber(out, value);
+  return out;
+}
+
 namespace detail {
 namespace {
 
@@ -48,7 +54,7 @@ void writeText(std::string& out, const std::string& s) {
 void writeScalar(std::string& out, const Json& j) {
   switch (j.type()) {
     case nlohmann::json::value_t::number_float:
-      appendNumber(out, j.get<double>());
+      appendJsonNumber(out, j.get<double>());
       return;
     case nlohmann::json::value_t::string:
       writeText(out, j.get_ref<const std::string&>());
@@ -71,7 +77,7 @@ void newLine(std::string& out, int indent) {
 
 }  // namespace
 
-void appendNumber(std::string& out, double v) {
+void appendJsonNumber(std::string& out, double v) {
   if (!std::isfinite(v)) {
     out += "null";
     return;

@@ -19,8 +19,8 @@ void writeJson(std::string& out, const Json& value, int indent = 0);
 // A json number that reads back to `v`, or null when v is NaN or infinite.
 Json jsonNumber(double v);
 
-// Appends v as writeJson writes a number: shortest round-trip digits, null
-// for NaN and infinities, -0.0 for negative zero.
-void appendNumber(std::string& out, double v);
+// Appends v as a json number (jsonNumberText): shortest round-trip digits,
+// null for NaN and infinities, -0.0 for negative zero.
+void appendJsonNumber(std::string& out, double v);
 
 }  // namespace eosdata::detail

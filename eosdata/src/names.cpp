@@ -5,6 +5,9 @@
 #include <cctype>
 
 #include <eoscore/eoscore.h>
+#include <eoscore/model_conversion.h>
+
+#include "eosdata/fit_table.h"
 
 namespace eosdata {
 namespace {
@@ -90,9 +93,29 @@ const char* parameterName(int slot, bool linear) {
 
 int parameterCount(int type) { return type == eoscore::kMurnaghan ? 3 : 4; }
 
+// The library's rule, for a kind of the table above.
 bool parameterImplied(EosKind kind, int slot) {
-  if (slot >= kind.order) return true;
-  return slot == 2 && kind.order == 2;
+  if (slot < 0 || slot >= eos::kParamCount) return false;
+  const eos::Isotherm m{eoscore::isothermType(kind.type), kind.order, false, {}};
+  return eos::impliedParameters(m).test(eos::kAllParams[slot]);
+}
+
+bool parseWeightRequest(std::string_view text, WeightRequest& weights) {
+  constexpr struct {
+    std::string_view name;
+    WeightRequest request;
+  } kNames[] = {{"auto", WeightRequest::Auto},
+                {"unit", WeightRequest::Unit},
+                {"p", WeightRequest::SigmaP},
+                {"v", WeightRequest::SigmaV},
+                {"both", WeightRequest::Both}};
+  for (const auto& n : kNames) {
+    if (sameLetters(text, n.name)) {
+      weights = n.request;
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace eosdata

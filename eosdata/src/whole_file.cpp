@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 namespace eosdata::detail {
@@ -43,9 +44,19 @@ bool readWholeFile(const std::string& path, std::string& text, FileProblem& prob
   char buffer[1 << 16];
   std::size_t got = 0, lineLength = 0, line = 1;
   bool isText = true;
-  while (isText && (got = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-    isText = chunkIsText(std::string_view(buffer, got), longestLine, lineLength, line, problem);
-    if (isText) text.append(buffer, got);
+  try {
+    while (isText && (got = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+      isText = chunkIsText(std::string_view(buffer, got), longestLine, lineLength, line, problem);
+      if (isText) text.append(buffer, got);
+    }
+  } catch (const std::bad_alloc&) {
+    const std::size_t held = text.size();
+    std::string().swap(text);
+    std::fclose(f);
+    problem = {"not enough memory to read it (" + std::to_string(line) + " lines, " + std::to_string(held) +
+                   " bytes read)",
+               0};
+    return false;
   }
   const bool failed = isText && std::ferror(f) != 0;
   const int cause = errno;

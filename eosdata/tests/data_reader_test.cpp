@@ -46,6 +46,9 @@ const FormatCase kFormats[] = {
      {"run", "T"}},
     {"SignsExponentsAndCrLf", "P,V\r\n+1e-1,4.6E1\r\n-0.5,.5\r\n", {0.1, -0.5}, {46, 0.5}, {0, 0}, {0, 0}, false,
      false, false, {}},
+    // A file of CR-only line ends (old Mac exports) read as "no data rows".
+    {"CrOnlyLineEnds", "P,V\r1,46\r2,45\r\r3,44", {1, 2, 3}, {46, 45, 44}, {0, 0, 0}, {0, 0, 0}, false, false,
+     false, {}},
     {"QuotedCellsAndByteOrderMark", "\xEF\xBB\xBF\"P\",\"V\"\n\"1\",\"2\"\n", {1}, {2}, {0}, {0}, false, false,
      false, {}},
     {"MissingTrailingCellsAreEmpty", "P,sigP,V,sigV\n1,0.1,2\n", {1}, {2}, {0.1}, {0}, true, false, false, {}},

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "eoscore/model_conversion.h"
 #include "eosdata/data_table.h"
 #include "eosdata/fit_json.h"
 #include "eosdata/fit_table.h"
@@ -92,7 +93,7 @@ TEST(FitTable, ExcludedRowsDoNotNeedSigmasAndAreStillListed) {
   EXPECT_TRUE(r.points[0].excluded && !r.points[1].excluded && r.points[2].excluded);
   EXPECT_TRUE(std::isnan(r.points[0].weight));
   // An excluded row's Pcalc is the final model's pressure at its volume.
-  EXPECT_EQ(r.points[2].Pcalc, eoscore::pressureAtVolume(r.model, 45.46));
+  EXPECT_EQ(r.points[2].Pcalc, eos::pressure(eoscore::isothermOf(r.model), 45.46));
   EXPECT_EQ(r.points[2].residual, 7.51 - r.points[2].Pcalc);
   EXPECT_EQ(r.dof, 5 - 3);
 }
@@ -185,3 +186,24 @@ TEST(FitTable, StrainColumnsFilledLaterAreTheFitsOwn) {
     }
   }
 }
+
+namespace {
+
+// Every P = 1 fitted to NaN with "cycle limit", or to Ko = -0.36 with
+// "converged": a fit whose values leave the EoS's domain is "diverged",
+// whatever the engine said.
+TEST(FitTable, ValuesOutsideTheDomainAreDiverged) {
+  const eosdata::DataTable t =
+      tableOf("P,V,sigV\n1,46.56,0.02\n1,45.82,0.02\n1,45.46,0.01\n1,45.03,0.02\n1,44.64,0.01\n1,44.51,0.02\n");
+  eosdata::FitRequest q;
+  eosdata::FitRecord r;
+  eosdata::RequestError e;
+  ASSERT_TRUE(eosdata::fitTable(t, q, r, e)) << e.message;
+  EXPECT_EQ(r.status, eoscore::FitStatus::Diverged) << "Vo " << r.model.Vo << " Ko " << r.model.Ko;
+  EXPECT_STREQ(eosdata::statusName(r.status), "diverged");
+  eoscore::FitStatus read;
+  ASSERT_TRUE(eosdata::parseStatusName("diverged", read));
+  EXPECT_EQ(read, eoscore::FitStatus::Diverged);
+}
+
+}  // namespace

@@ -6,9 +6,12 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <utility>
+
+#include "interrupt.h"
 
 namespace eoscore_python {
 
@@ -38,12 +41,21 @@ py::object asResult(DoubleArray out);
 // A new array of the shape of `like`.
 DoubleArray sameShape(const DoubleArray& like);
 
-// Runs body(i) for i in [0, n), without the GIL when n is large.
+// Elements between two looks for a pending signal (Ctrl-C): at most a few
+// milliseconds of work for the slowest function (the volume at a pressure).
+inline constexpr py::ssize_t kSignalBlock = py::ssize_t{1} << 15;
+
+// Runs body(i) for i in [0, n), without the GIL when n is large; a pending
+// signal's exception (KeyboardInterrupt) is raised between blocks.
 template <class Body>
 void forEach(py::ssize_t n, Body&& body) {
   std::optional<py::gil_scoped_release> unlocked;
   if (n >= kReleaseGilFrom) unlocked.emplace();
-  for (py::ssize_t i = 0; i < n; ++i) body(i);
+  for (py::ssize_t start = 0; start < n; start += kSignalBlock) {
+    if (start > 0) raisePendingSignal();
+    const py::ssize_t end = std::min(n, start + kSignalBlock);
+    for (py::ssize_t i = start; i < end; ++i) body(i);
+  }
 }
 
 // f applied to each element of `value`: double f(double).

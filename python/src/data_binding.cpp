@@ -87,6 +87,10 @@ Data dataFromArrays(py::handle P, py::handle V, py::handle sigmaP, py::handle si
   }
   requireFinite(t.P, "P");
   requireFinite(t.V, "V");
+  // What the file reader refuses, the arrays are refused too.
+  for (std::size_t i = 0; i < t.V.size(); ++i) {
+    if (!(t.V[i] > 0.0)) throw py::value_error("V[" + std::to_string(i) + "] must be above 0");
+  }
   t.sigP = sigmaColumn(sigmaP, "sigma_P", t.P.size(), t.hasSigP);
   t.sigV = sigmaColumn(sigmaV, "sigma_V", t.P.size(), t.hasSigV);
   t.line.resize(t.P.size());

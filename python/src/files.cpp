@@ -11,7 +11,10 @@ std::string fileName(const py::object& path, const char* argument) {
     const std::string kind = py::str(py::type::handle_of(path).attr("__name__"));
     throw py::type_error(std::string(argument) + " must be a file name (str or os.PathLike), not " + kind);
   }
-  return py::str(py::module_::import("os").attr("fspath")(path));
+  std::string name = py::str(py::module_::import("os").attr("fspath")(path));
+  // The system would open the file named by the characters before a NUL.
+  if (name.find('\0') != std::string::npos) throw py::value_error(std::string(argument) + ": embedded null byte");
+  return name;
 }
 
 void raiseIfNotReadable(const std::string& file, const std::string& message) {

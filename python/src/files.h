@@ -9,7 +9,8 @@ namespace eoscore_python {
 
 namespace py = pybind11;
 
-// A str or os.PathLike as a file name; TypeError naming `argument` otherwise.
+// A str or os.PathLike as a file name; TypeError naming `argument` otherwise,
+// ValueError for a name that holds a NUL character (as Python's open).
 std::string fileName(const py::object& path, const char* argument);
 
 // Raises FileNotFoundError, IsADirectoryError or OSError, with `message`,

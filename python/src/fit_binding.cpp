@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,10 +15,12 @@
 #include "eosdata/fit_json.h"
 #include "eosdata/fit_table.h"
 #include "eosdata/names.h"
-#include "eoscore/uncertainty.h"
+#include "eoscore/model_conversion.h"
+#include "eoscore/propagation.h"
 #include "files.h"
 #include "fit_file.h"
 #include "fit_request.h"
+#include "interrupt.h"
 #include "model.h"
 
 namespace eoscore_python {
@@ -28,7 +31,8 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 Model fittedModel(const eosdata::FitRecord& r) {
   Model m;
-  m.eos = r.model;
+  m.iso = eoscore::isothermOf(r.model);
+  eos::applyImpliedValues(m.iso);  // they follow from the others, whatever a file holds
   if (r.model.linear) m.ao = r.parameters[0].value;
   return m;
 }
@@ -74,10 +78,13 @@ Fit runFit(const py::object& data, const py::object& P, const py::object& V, con
   Fit fit;
   eosdata::RequestError error;
   bool fitted = false;
+  SignalInterrupt interrupt;
+  request.interrupt = &interrupt;
   {
     py::gil_scoped_release unlocked;
     fitted = eosdata::fitTable(d.table, request, fit.record, error);
   }
+  interrupt.raiseIfInterrupted();
   if (!fitted) throw py::value_error(refusalNamingTheArgument(error, request));
   fit.strainPending = true;
   fit.record.file = d.file;
@@ -143,12 +150,13 @@ py::dict& points(Fit& fit) {
 py::object volumeAt(const Fit& fit, py::handle P, bool sigma) {
   const eosdata::FitRecord& r = fit.record;
   return mapUncertain(P, "P", sigma, [&](double p, double& value, double& s) {
-    eoscore::StateAtPressure state;
-    if (!eoscore::stateAtPressure(r.model, r.volumeCovariance, p, state)) {
+    const std::optional<eos::StateAtPressure> state =
+        eos::stateAtPressure(eoscore::isothermOf(r.model), eoscore::covarianceOf(r.volumeCovariance), p);
+    if (!state) {
       value = s = kNaN;
       return;
     }
-    const eoscore::Uncertain& v = r.model.linear ? state.a : state.V;
+    const eos::Uncertain& v = r.model.linear ? state->a : state->V;
     value = v.value;
     s = v.sigma;
   });
@@ -157,13 +165,14 @@ py::object volumeAt(const Fit& fit, py::handle P, bool sigma) {
 py::object bulkModulusAtPressure(const Fit& fit, py::handle P, bool sigma) {
   const eosdata::FitRecord& r = fit.record;
   return mapUncertain(P, "P", sigma, [&](double p, double& value, double& s) {
-    eoscore::StateAtPressure state;
-    if (!eoscore::stateAtPressure(r.model, r.volumeCovariance, p, state)) {
+    const std::optional<eos::StateAtPressure> state =
+        eos::stateAtPressure(eoscore::isothermOf(r.model), eoscore::covarianceOf(r.volumeCovariance), p);
+    if (!state) {
       value = s = kNaN;
       return;
     }
-    value = state.K.value;
-    s = state.K.sigma;
+    value = state->K.value;
+    s = state->K.sigma;
   });
 }
 
@@ -171,7 +180,7 @@ py::object pressureAt(const Fit& fit, py::handle V, bool sigma) {
   const eosdata::FitRecord& r = fit.record;
   const Model m = fittedModel(r);
   return mapUncertain(V, "V", sigma, [&](double v, double& value, double& s) {
-    const eoscore::StateAtVolume state = eoscore::stateAtVolume(r.model, r.volumeCovariance, volumeLike(m, v));
+    const eos::StateAtVolume state = eos::stateAtVolume(m.iso, eoscore::covarianceOf(r.volumeCovariance), volumeLike(m, v));
     value = state.P.value;
     s = state.P.sigma;
   });
@@ -345,7 +354,8 @@ void bindFit(py::module_& module) {
       .def_property_readonly("bic", [](const Fit& f) { return f.record.bic; }, "BIC = N ln(WSS/N) + k ln N.")
       .def_property_readonly("cycles", [](const Fit& f) { return f.record.cycles; }, "The refinement cycles run.")
       .def_property_readonly("status", [](const Fit& f) { return std::string(eosdata::statusName(f.record.status)); },
-                             "'converged', 'cycle limit', 'weight failed' or 'not positive definite'.")
+                             "'converged', 'cycle limit', 'weight failed', 'not positive definite' or 'diverged' (the values\n"
+                             "left the EoS's domain: Vo or Ko not above 0, or not finite).")
       .def_property_readonly("converged", [](const Fit& f) { return f.record.status == eoscore::FitStatus::Converged; },
                              "True when the fit converged.")
       .def_property_readonly("rescaled", [](const Fit& f) { return f.record.rescaled; },

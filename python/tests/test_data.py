@@ -43,3 +43,18 @@ def test_files_that_cannot_be_read(tmp_path):
     assert str(error.value) == f"{bad}:3: column V: cannot read '12.3.4' as a number"
     with pytest.raises(TypeError, match="^path "):
         eoscore.read_data(3)
+
+
+def test_names_with_a_nul_character_are_refused(tmp_path):
+    # The characters before the NUL named another file, which was read.
+    good = tmp_path / "good.csv"
+    good.write_text("P,V\n0,46.5\n5,45.7\n10,45.0\n15,44.3\n20,43.7\n")
+    fit = eoscore.fit(good)
+    fit.save(tmp_path / "fit.json")
+    with pytest.raises(ValueError, match="^path: embedded null byte"):
+        eoscore.read_data(f"{good}\0.txt")
+    with pytest.raises(ValueError, match="embedded null byte"):
+        eoscore.load_fit(f"{tmp_path / 'fit.json'}\0.bak")
+    with pytest.raises(ValueError, match="embedded null byte"):
+        fit.save(f"{tmp_path / 'new.json'}\0.bak")
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["fit.json", "good.csv"]

@@ -245,10 +245,15 @@ def test_save_and_load_give_back_the_same_fit(tmp_path, stishovite):
     (dict(fix="Vo=46.5"), TypeError, "^fix"),
     (dict(start={"Ko": "300"}), TypeError, "^start\\[Ko\\]"),
     (dict(fix={"Ko": 300.0}, start={"K0": 290.0}), ValueError, "Ko"),
+    (dict(linear=True, fix={"Vo": 70.0}), ValueError, "^fix: a linear fit takes ao"),
     (dict(exclude=[4]), ValueError, "^exclude"),
     (dict(exclude=[0.5]), TypeError, "^exclude"),
     (dict(exclude=[True, False]), ValueError, "^exclude"),
     (dict(exclude=[0, 1, 2]), ValueError, "data rows"),
+    # 2**64-1 as an unsigned index wrapped to -1, the last row.
+    (dict(exclude=np.array([2**64 - 1], dtype=np.uint64)), ValueError, "^exclude: index 18446744073709551615"),
+    # Volumes the file reader refuses fitted to Vo = -46.53, "converged".
+    (dict(P=[0.0, 5.0, 10.0, 15.0], V=[-46.56, -45.75, -45.0, -44.3]), ValueError, "^V\\[0\\] must be above 0"),
 ])
 def test_requests_that_cannot_be_fitted_raise_naming_the_argument(arguments, error, words):
     data = dict(P=[0.0, 5.0, 10.0, 15.0], V=[46.56, 45.75, 45.0, 44.3])

@@ -93,8 +93,8 @@ def test_model_names_and_implied_parameters():
     m = eoscore.Model("BM3", **{"V0": 46.56, "k0": 296.0, "K'": 4.2})
     assert (m.eos, m.type, m.order, m.linear) == ("bm3", "birch-murnaghan", 3, False)
     assert m.implied == ("Kpp",)
-    # The implied K'' of a third-order Birch-Murnaghan model (35/9 in single precision).
-    assert m.Kpp == -((4.2 - 3) * (4.2 - 4) + float(np.float32(35 / 9))) / 296.0
+    # The implied K'' of a third-order Birch-Murnaghan model, 35/9 in double precision.
+    assert m.Kpp == -((4.2 - 3) * (4.2 - 4) + 35 / 9) / 296.0
     assert list(m.params) == ["Vo", "Ko", "Kp", "Kpp"]
     assert repr(m) == "Model('bm3', Vo=46.56, Ko=296.0, Kp=4.2)"
     assert eoscore.Model("bm2", Vo=1.0, Ko=2.0).params["Kp"] == 4.0
@@ -143,7 +143,53 @@ def test_volume_integral_against_the_murnaghan_closed_form():
     m = eoscore.Model("murnaghan", Vo=100.0, Ko=100.0, Kp=4.0)
     P = np.array([0.5, 10.0, 50.0])
     closed = 100.0 * ((1 + 4.0 * P / 100.0) ** (1 - 1 / 4.0) - 1) / ((4.0 - 1) / 100.0)
-    np.testing.assert_allclose(m.volume_integral(P), closed, rtol=1e-7)
+    np.testing.assert_allclose(m.volume_integral(P), closed, rtol=1e-14)
+
+
+def _mp_pressure(eos, Vo, Ko, Kp=None, Kpp=None):
+    """The textbook P(V) of each type at mpmath's precision."""
+    import mpmath as mp
+    Vo, Ko = mp.mpf(Vo), mp.mpf(Ko)
+    third = mp.mpf(1) / 3
+    if eos == "murnaghan":
+        return lambda V: Ko / Kp * ((Vo / V) ** Kp - 1)
+    if eos.startswith("bm"):
+        kp = mp.mpf(Kp) if Kp is not None else 4
+        b = 3 * (Ko * Kpp + (kp - 3) * (kp - 4) + mp.mpf(35) / 9) / 8 if Kpp is not None else 0
+        def P(V):
+            y = (Vo / V) ** (2 * third) - 1
+            return 3 * Ko / 2 * ((Vo / V) ** (7 * third) - (Vo / V) ** (5 * third)) * (1 + 3 * (kp - 4) / 4 * y + b * y * y)
+        return P
+    if eos == "vinet":
+        return lambda V: 3 * Ko * (1 - (V / Vo) ** third) / (V / Vo) ** (2 * third) * mp.exp(
+            3 * (mp.mpf(Kp) - 1) / 2 * (1 - (V / Vo) ** third))
+    kp = mp.mpf(Kp) if Kp is not None else 2
+    c = (1 + Ko * Kpp + (kp - 2) + (kp - 2) ** 2) / 6 if Kpp is not None else 0
+    return lambda V: Ko * (Vo / V) * (mp.log(Vo / V) + (kp - 2) / 2 * mp.log(Vo / V) ** 2 + c * mp.log(Vo / V) ** 3)
+
+
+@pytest.mark.parametrize("eos, parameters", [
+    ("murnaghan", dict(Kp=4.2)), ("bm2", {}), ("bm3", dict(Kp=4.2)), ("bm4", dict(Kp=4.2, Kpp=-0.02)),
+    ("vinet", dict(Kp=4.2)), ("ns2", {}), ("ns3", dict(Kp=4.9)), ("ns4", dict(Kp=4.9, Kpp=-0.03))])
+def test_values_agree_with_high_precision_formulas(eos, parameters):
+    """P, K, K', V(P) and the integral of V dP against 50-digit mpmath values
+    of the textbook forms (K and K' by mpmath's derivatives), over V/Vo 0.6-1.1."""
+    mp = pytest.importorskip("mpmath")
+    mp.mp.dps = 50
+    m = eoscore.Model(eos, Vo=46.56, Ko=296.0, **parameters)
+    P = _mp_pressure(eos, 46.56, 296.0, **parameters)
+    for V in (0.6 * 46.56, 0.9 * 46.56, 1.1 * 46.56):
+        Vm = mp.mpf(V)
+        d1, d2 = mp.diff(P, Vm), mp.diff(P, Vm, 2)
+        want = [P(Vm), -Vm * d1, -1 - Vm * d2 / d1]
+        got = [m.pressure(V), m.bulk_modulus(V), m.bulk_modulus_derivative(V)]
+        for g, w, rtol in zip(got, want, (1e-14, 1e-14, 1e-12)):
+            assert abs(g - w) <= rtol * abs(w), (V, g, w)
+        p = float(want[0])
+        Vp = mp.findroot(lambda v: P(v) - p, Vm)
+        assert abs(m.volume(p) - Vp) <= 1e-14 * Vp
+        integral = p * Vp + mp.quad(P, [Vp, mp.mpf(46.56)])
+        assert abs(m.volume_integral(p) - integral) <= 1e-12 * abs(integral)
 
 
 def test_every_public_name_has_a_docstring():

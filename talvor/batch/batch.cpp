@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <ostream>
 
 #include "command_line.h"
@@ -53,8 +54,16 @@ bool isScaleCommand(int argc, const char* const* argv) {
 
 int runBatch(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   const bool scales = isScaleCommand(argc, argv);
-  const CommandLine cl = scales ? CommandLine{} : parseCommandLine(argc, argv);
-  if (!scales && cl.kind == CommandLine::Kind::Console) return -1;
+  CommandLine cl;
+  if (!scales) {
+    try {
+      cl = parseCommandLine(argc, argv);
+    } catch (const std::bad_alloc&) {
+      err << "talvor: not enough memory to read the command line\n";
+      return 1;
+    }
+    if (cl.kind == CommandLine::Kind::Console) return -1;
+  }
   errno = 0;
   int status = scales ? runScaleCommand(argc, argv, out, err) : runCommand(cl, out, err);
   // Output that could not be written (a full disk, a closed pipe) is said,

@@ -36,8 +36,7 @@ bool usageError(CommandLine& cl, std::string_view usage, std::string message) {
 
 bool readEos(std::string_view text, eosdata::EosKind& kind, std::string& error) {
   if (eosdata::parseEosKind(text, kind)) return true;
-  error = "--eos: unknown EoS type '" + std::string(text) +
-          "' (murnaghan, bm2, bm3, bm4, vinet, ns2, ns3, ns4)";
+  error = "--eos: unknown EoS type '" + std::string(text) + "' (" + eosdata::eosNameList() + ")";
   return false;
 }
 
@@ -54,31 +53,33 @@ bool readFormat(std::string_view text, OutputFormat& format, std::string& error)
 
 bool readWeights(std::string_view text, eosdata::WeightRequest& w, std::string& error) {
   if (eosdata::parseWeightRequest(text, w)) return true;
-  error = "--weights: unknown scheme '" + std::string(text) + "' (auto, unit, p, v, both)";
+  error = "--weights: unknown scheme '" + std::string(text) + "' (" + eosdata::kWeightNames + ")";
   return false;
 }
 
-// The slot a NAME=VALUE of `option` sets in a model of `kind`; implied
-// parameters and names the type does not have are usage errors.
-bool parameterSlotOf(std::string_view option, const Assignment& a, eosdata::EosKind kind, int& slot,
-                     bool& cellEdge, std::string& error) {
-  slot = eosdata::parameterSlot(a.name, cellEdge);
+// The message of a parameter rule broken in `option`.
+std::string parameterError(std::string_view option, const eosdata::ParameterProblem& p, eosdata::EosKind kind) {
+  using F = eosdata::ParameterFault;
   const std::string head = std::string(option) + ": ";
-  if (slot < 0) {
-    error = head + "unknown parameter '" + a.name + "' (Vo, Ko, Kp, Kpp; ao for cell edges)";
-  } else if (slot >= eosdata::parameterCount(kind.type)) {
-    error = head + "a Murnaghan EoS has no " + a.name;
-  } else if (eosdata::parameterImplied(kind, slot)) {
-    error = head + a.name + " is implied by " + eosdata::eosShortName(kind) + " and cannot be given";
-  } else {
-    return true;
+  switch (p.fault) {
+    case F::UnknownName: return head + "unknown parameter '" + p.name + "' (Vo, Ko, Kp, Kpp; ao for cell edges)";
+    case F::NotOfType: return head + "a Murnaghan EoS has no " + p.name;
+    case F::Implied: return head + p.name + " is implied by " + eosdata::eosShortName(kind) + " and cannot be given";
+    case F::GivenTwice: return head + p.name + " given twice";
+    case F::NotFinite: return head + p.name + " must be a finite number";
+    case F::FixedAndStarted: return head + p.name + " is also given to --fix";
+    case F::EdgeAndVolume: return head + "give the first parameter as ao or as Vo, not both";
+    case F::VolumeOfLinear: return head + "a linear model takes ao, its zero-pressure cell edge, not Vo";
+    case F::EdgeOfVolume: return head + "ao is the cell edge of a linear model";
+    case F::Missing: return head + eosdata::eosShortName(kind) + " needs " + p.name;
+    case F::None: break;
   }
-  return false;
+  return head;
 }
 
-// Reads the NAME=VALUE lists of one option into `given` and `values`.
+// Reads the NAME=VALUE lists of one option into `given`.
 bool readParameters(std::string_view option, const std::vector<std::string>& typed, eosdata::EosKind kind,
-                    bool given[4], double values[4], bool& cellEdge, std::string& error) {
+                    eosdata::GivenParameters& given, std::string& error) {
   for (const std::string& text : typed) {
     std::vector<Assignment> list;
     if (!parseAssignments(text, list, error)) {
@@ -86,41 +87,31 @@ bool readParameters(std::string_view option, const std::vector<std::string>& typ
       return false;
     }
     for (const Assignment& a : list) {
-      int slot;
-      bool edge;
-      if (!parameterSlotOf(option, a, kind, slot, edge, error)) return false;
-      if (given[slot]) {
-        error = std::string(option) + ": " + a.name + " given twice";
+      if (const eosdata::ParameterProblem p = eosdata::addParameter(kind, a.name, a.value, given)) {
+        error = parameterError(option, p, kind);
         return false;
       }
-      given[slot] = true;
-      values[slot] = a.value;
-      if (slot == 0) cellEdge = edge;
     }
   }
   return true;
 }
 
-bool readFitOptions(const TypedFit& t, eosdata::FitRequest& r, OutputFormat& format, std::string& error) {
+bool readFitOptions(const TypedFit& t, FitArguments& f, std::string& error) {
+  eosdata::FitRequest& r = f.request;
   if (!readEos(t.eos, r.eos, error) || !readWeights(t.weights, r.weights, error) ||
-      !readFormat(t.format, format, error))
+      !readFormat(t.format, f.format, error))
     return false;
-  if (!t.exclude.empty() && !parseRowList(t.exclude, r.excluded, error)) {
+  if (!t.exclude.empty() && !parseRowList(t.exclude, f.exclude, error)) {
     error = "--exclude: " + error;
     return false;
   }
-  bool fixEdge = false, startEdge = false;
-  if (!readParameters("--fix", t.fixes, r.eos, r.fixed, r.fixValue, fixEdge, error) ||
-      !readParameters("--start", t.starts, r.eos, r.started, r.startValue, startEdge, error))
+  eosdata::GivenParameters fix, start;
+  if (!readParameters("--fix", t.fixes, r.eos, fix, error) || !readParameters("--start", t.starts, r.eos, start, error))
     return false;
-  for (int k = 0; k < 4; ++k) {
-    if (r.fixed[k] && r.started[k]) {
-      error = std::string("--start: ") + eosdata::parameterName(k, fixEdge || startEdge) + " is also given to --fix";
-      return false;
-    }
+  if (const eosdata::ParameterProblem p = eosdata::applyFixAndStart(fix, start, t.linear ? 1 : -1, r)) {
+    error = parameterError(p.fault == eosdata::ParameterFault::VolumeOfLinear && fix.volume ? "--fix" : "--start", p, r.eos);
+    return false;
   }
-  r.cellEdgeValues = (r.fixed[0] && fixEdge) || (r.started[0] && startEdge);
-  r.linear = t.linear || r.cellEdgeValues;
   return true;
 }
 
@@ -128,7 +119,7 @@ bool finishFit(CommandLine& cl, const TypedFit& t) {
   FitArguments& f = cl.fit;
   if (t.files.empty()) return usageError(cl, kFitUsage, "talvor fit: no FILE given");
   std::string error;
-  if (!readFitOptions(t, f.request, f.format, error)) return usageError(cl, kFitUsage, "talvor fit: " + error);
+  if (!readFitOptions(t, f, error)) return usageError(cl, kFitUsage, "talvor fit: " + error);
   if (t.pressureFrom.empty() != t.standardColumn.empty())
     return usageError(cl, kFitUsage, "talvor fit: --pressure-from ID and --standard-column NAME go together");
   f.pressureFrom = t.pressureFrom;
@@ -160,16 +151,16 @@ bool finishEvalModel(CommandLine& cl, const TypedEval& t, std::string& error) {
     return false;
   }
   if (!readEos(t.eos, e.eos, error)) return false;
-  bool given[4] = {false, false, false, false};
-  if (!readParameters("--param", t.params, e.eos, given, e.param, e.cellEdgeValue, error)) return false;
-  for (int k = 0; k < eosdata::parameterCount(e.eos.type); ++k) {
-    if (!given[k] && !eosdata::parameterImplied(e.eos, k)) {
-      error = std::string("--param: ") + eosdata::eosShortName(e.eos) + " needs " +
-              eosdata::parameterName(k, e.cellEdgeValue || t.linear);
-      return false;
-    }
+  eosdata::GivenParameters given;
+  if (!readParameters("--param", t.params, e.eos, given, error)) return false;
+  eosdata::ParameterProblem p = eosdata::linearModel(t.linear ? 1 : -1, given, e.linear);
+  if (!p) p = eosdata::firstMissing(e.eos, given, e.linear);
+  if (p) {
+    error = parameterError("--param", p, e.eos);
+    return false;
   }
-  e.linear = t.linear || e.cellEdgeValue;
+  for (int k = 0; k < 4; ++k) e.param[k] = given.value[k];
+  e.cellEdgeValue = given.edge;
   return true;
 }
 

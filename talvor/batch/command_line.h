@@ -6,8 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include <eosdata/fit_table.h>
-#include <eosdata/names.h>
+#include <eosdata/fit_request.h>
+
+#include "value_lists.h"
 
 namespace talvor::batch {
 
@@ -15,7 +16,8 @@ enum class OutputFormat { Text, Json, Csv };
 
 struct FitArguments {
   std::vector<std::string> files;
-  eosdata::FitRequest request;
+  eosdata::FitRequest request;  // its excluded rows are set per file from `exclude`
+  std::vector<RowRange> exclude;  // --exclude as typed
   OutputFormat format = OutputFormat::Text;
   std::string output;     // -o FILE; empty: standard output
   std::string residuals;  // --residuals FILE, or empty

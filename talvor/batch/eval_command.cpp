@@ -6,11 +6,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <new>
 #include <ostream>
+#include <string>
 #include <vector>
 
-#include <eoscore/eoscore.h>
 #include <eosdata/eval_table.h>
+#include <eosdata/fit_csv.h>
 #include <eosdata/fit_json.h>
 
 #include "output_file.h"
@@ -18,37 +20,33 @@
 namespace talvor::batch {
 namespace {
 
-bool loadModel(const EvalArguments& args, eosdata::EvalModel& m, std::ostream& err) {
+using Row = std::vector<double>;
+
+// The model to evaluate; the exit status when there is none (1 for a
+// model file, 2 for the arguments).
+int loadModel(const EvalArguments& args, eosdata::EvalModel& m, std::ostream& err) {
+  std::string fault;
   if (args.model.empty()) {
     const double vo = args.cellEdgeValue ? args.param[0] * (args.param[0] * args.param[0]) : args.param[0];
-    m.model = {args.eos.type, args.eos.order, args.linear ? 1 : 0, vo, args.param[1], args.param[2], args.param[3]};
-    eoscore::applyImpliedValues(m.model);
-    return true;
+    if (eosdata::evalModelOf(args.eos, args.linear, {vo, args.param[1], args.param[2], args.param[3]}, m, fault))
+      return 0;
+    err << "talvor eval: --param: " << fault << "\n";
+    return 2;
   }
   eosdata::FitRecord record;
   std::string error;
   if (!eosdata::readFitJsonFile(args.model, record, error)) {
     err << error << "\n";
-    return false;
+    return 1;
+  }
+  if (!eosdata::evalModelOf(record, m, fault)) {
+    err << args.model << ": " << fault << "\n";
+    return 1;
   }
   if (record.status != eoscore::FitStatus::Converged)
     err << args.model << ": note: the fit of this model did not converge (" << eosdata::statusName(record.status)
         << ")\n";
-  m = eosdata::evalModelOf(record);
-  return true;
-}
-
-using Row = std::vector<double>;
-
-std::string csvTable(const std::vector<std::string>& names, const std::vector<Row>& rows) {
-  std::string out;
-  for (std::size_t k = 0; k < names.size(); ++k) out += (k ? "," : "") + names[k];
-  out += "\n";
-  for (const Row& row : rows) {
-    for (std::size_t k = 0; k < names.size(); ++k) out += (k ? "," : "") + eosdata::shortestNumber(row[k]);
-    out += "\n";
-  }
-  return out;
+  return 0;
 }
 
 std::string textTable(const std::vector<std::string>& names, const std::vector<Row>& rows, bool atPressure) {
@@ -76,12 +74,22 @@ std::string textTable(const std::vector<std::string>& names, const std::vector<R
 }  // namespace
 
 int runEvalCommand(const EvalArguments& args, std::ostream& out, std::ostream& err) {
+  if (const std::string message = outputOverInput("-o", args.output, {args.model}, "model file"); !message.empty()) {
+    err << "talvor eval: " << message << "\n";
+    return 2;
+  }
   eosdata::EvalModel e;
-  if (!loadModel(args, e, err)) return 1;
-  const eosdata::EvalTable table = eosdata::evalTable(e, args.atPressure, args.values);
-  const std::string text = args.format == OutputFormat::Json  ? eosdata::evalTableJson(table)
-                           : args.format == OutputFormat::Text ? textTable(table.names, table.rows, args.atPressure)
-                                                               : csvTable(table.names, table.rows);
+  if (const int status = loadModel(args, e, err); status != 0) return status;
+  std::string text;
+  try {
+    const eosdata::EvalTable table = eosdata::evalTable(e, args.atPressure, args.values);
+    text = args.format == OutputFormat::Json   ? eosdata::evalTableJson(table)
+           : args.format == OutputFormat::Text ? textTable(table.names, table.rows, args.atPressure)
+                                               : eosdata::csvTable(table.names, table.rows);
+  } catch (const std::bad_alloc&) {
+    err << "talvor eval: not enough memory for " << args.values.size() << " values\n";
+    return 1;
+  }
   std::string why;
   if (writeWhole(args.output.empty() ? "-" : args.output, text, out, why)) return 0;
   err << "talvor eval: cannot write " << args.output << ": " << why << "\n";

@@ -5,6 +5,8 @@
 #include "fit_command.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <new>
 #include <ostream>
 #include <vector>
 
@@ -48,10 +50,33 @@ bool pressuresFromStandard(const std::string& file, const eos::PressureStandard&
   return true;
 }
 
+// The rows of --exclude in `table`; a usage error naming the first row
+// beyond the table.
+bool excludedRows(const std::string& file, const FitArguments& args, const eosdata::DataTable& table,
+                  eosdata::FitRequest& request, std::ostream& err) {
+  std::uint64_t beyond = 0;
+  if (rowsWithin(args.exclude, table.rows(), request.excluded, beyond)) return true;
+  err << file << ": no row " << beyond << " to exclude: the file has " << table.rows() << " rows\n";
+  return false;
+}
+
+// fitTable (`fitted` its answer), or the message that the memory ran out
+// (false then).
+bool fittedWithin(const std::string& file, const eosdata::DataTable& table, const eosdata::FitRequest& request,
+                  eosdata::FitRecord& record, eosdata::RequestError& requestError, bool& fitted, std::ostream& err) {
+  try {
+    fitted = eosdata::fitTable(table, request, record, requestError);
+    return true;
+  } catch (const std::bad_alloc&) {
+    record = eosdata::FitRecord{};
+    err << file << ": not enough memory to fit " << table.rows() << " rows\n";
+    return false;
+  }
+}
+
 // Reads and fits one file; the exit status it gives. Messages name the file.
 int fitFile(const std::string& file, const FitArguments& args, const eos::PressureStandard* standard,
             std::vector<eosdata::FitRecord>& records, std::ostream& err) {
-  const eosdata::FitRequest& request = args.request;
   eosdata::DataTable table;
   eosdata::ReadError readError;
   if (!eosdata::readDataFile(file, table, readError)) {
@@ -60,9 +85,13 @@ int fitFile(const std::string& file, const FitArguments& args, const eos::Pressu
   }
   if (standard != nullptr && !pressuresFromStandard(file, *standard, args.standardColumn, table, err))
     return kDataFault;
+  eosdata::FitRequest request = args.request;
+  if (!excludedRows(file, args, table, request, err)) return kUsageFault;
   eosdata::FitRecord record;
   eosdata::RequestError requestError;
-  if (!eosdata::fitTable(table, request, record, requestError)) {
+  bool fitted = false;
+  if (!fittedWithin(file, table, request, record, requestError, fitted, err)) return kDataFault;
+  if (!fitted) {
     err << file << ": " << requestError.message << "\n";
     return requestError.fault == eosdata::RequestFault::ImpliedParameter ? kUsageFault : kDataFault;
   }
@@ -99,9 +128,20 @@ bool written(const std::string& path, const std::string& text, std::ostream& out
   return false;
 }
 
+// A usage error when an output would replace an input, or -o the residuals.
+bool outputsAllowed(const FitArguments& args, std::ostream& err) {
+  std::string message = outputOverInput("-o", args.output, args.files, "input file");
+  if (message.empty()) message = outputOverInput("--residuals", args.residuals, args.files, "input file");
+  if (message.empty()) message = outputOverInput("--residuals", args.residuals, {args.output}, "file of -o");
+  if (message.empty()) return true;
+  err << "talvor fit: " << message << "\n";
+  return false;
+}
+
 }  // namespace
 
 int runFitCommand(const FitArguments& args, std::ostream& out, std::ostream& err) {
+  if (!outputsAllowed(args, err)) return kUsageFault;
   std::vector<eosdata::FitRecord> records;
   eosdata::StandardsTable scales;
   const eos::PressureStandard* standard = nullptr;
@@ -116,15 +156,23 @@ int runFitCommand(const FitArguments& args, std::ostream& out, std::ostream& err
   int status = 0;
   for (const std::string& file : args.files) status = std::max(status, fitFile(file, args, standard, records, err));
   if (records.empty()) return status;
-  // One FILE gives one json object; several, an array (also when some of
-  // them could not be fitted).
-  const std::string text = args.format == OutputFormat::Json && args.files.size() > 1
-                               ? eosdata::fitJsonArray(records)
-                               : formatted(records, args.format);
-  if (!written(args.output.empty() ? "-" : args.output, text, out, err)) status = std::max(status, kDataFault);
-  if (!args.residuals.empty() &&
-      !written(args.residuals, eosdata::residualsCsv(records, args.files.size() > 1), out, err))
-    status = std::max(status, kDataFault);
+  try {
+    // One FILE gives one json object; several, an array (also when some of
+    // them could not be fitted).
+    const std::string text = args.format == OutputFormat::Json && args.files.size() > 1
+                                 ? eosdata::fitJsonArray(records)
+                                 : formatted(records, args.format);
+    if (!written(args.output.empty() ? "-" : args.output, text, out, err)) status = std::max(status, kDataFault);
+    if (!args.residuals.empty() &&
+        !written(args.residuals, eosdata::residualsCsv(records, args.files.size() > 1), out, err))
+      status = std::max(status, kDataFault);
+  } catch (const std::bad_alloc&) {
+    std::size_t rows = 0;
+    for (const eosdata::FitRecord& r : records) rows += r.points.size();
+    records.clear();
+    err << "talvor fit: not enough memory to write the results of " << rows << " rows\n";
+    return std::max(status, kDataFault);
+  }
   return status;
 }
 

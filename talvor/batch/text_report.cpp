@@ -158,6 +158,11 @@ std::string statusSentence(const eosdata::FitRecord& r) {
              ": the normal matrix is not positive definite (the data cannot tell the refined parameters apart)";
     case eoscore::FitStatus::InvalidData:
       return "failed: the data columns differ in length";
+    case eoscore::FitStatus::Interrupted:
+      return "interrupted after " + cycles;
+    case eoscore::FitStatus::Diverged:
+      return "diverged after " + cycles + ": the fitted values left the domain of the EoS (Vo and Ko above 0, "
+             "all finite)";
   }
   return "?";
 }

@@ -55,6 +55,7 @@ bool appendRange(std::string_view item, std::vector<double>& values, std::string
   }
   const int a = decimalsOf(parts[0]), b = decimalsOf(parts[2]);
   const int decimals = a < 0 || b < 0 ? -1 : std::max(a, b);
+  values.reserve(values.size() + static_cast<std::size_t>(steps) + 1);
   for (double i = 0.0; i <= steps; i += 1.0) values.push_back(roundedTo(start + i * step, decimals));
   return true;
 }
@@ -89,25 +90,40 @@ bool parseValueList(std::string_view text, std::vector<double>& values, std::str
   return true;
 }
 
-bool parseRowList(std::string_view text, std::vector<int>& rows, std::string& error) {
-  rows.clear();
+bool parseRowList(std::string_view text, std::vector<RowRange>& ranges, std::string& error) {
+  ranges.clear();
   for (std::string_view item : splitAt(text, ',')) {
     const std::size_t dash = item.find('-');
     const std::string_view a = item.substr(0, dash);
     const std::string_view b = dash == std::string_view::npos ? a : item.substr(dash + 1);
-    int first = 0, last = 0;
-    const bool read = !a.empty() && !b.empty() &&
-                      std::from_chars(a.data(), a.data() + a.size(), first).ptr == a.data() + a.size() &&
-                      std::from_chars(b.data(), b.data() + b.size(), last).ptr == b.data() + b.size();
-    if (!read || first < 1 || last < first) {
+    RowRange r;
+    const auto readRow = [](std::string_view t, std::uint64_t& v) {
+      const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+      return !t.empty() && ec == std::errc() && end == t.data() + t.size();
+    };
+    if (!readRow(a, r.first) || !readRow(b, r.last) || r.first < 1 || r.last < r.first) {
       error = "cannot read '" + std::string(item) + "' as a row or rows first-last (1-based)";
       return false;
     }
-    if (last - first >= static_cast<int>(kMaxListValues)) {
-      error = "'" + std::string(item) + "' names too many rows";
+    ranges.push_back(r);
+  }
+  return true;
+}
+
+bool rowsWithin(const std::vector<RowRange>& ranges, std::size_t rows, std::vector<int>& out,
+                std::uint64_t& beyond) {
+  out.clear();
+  for (const RowRange& r : ranges) {
+    if (r.last > rows) {
+      beyond = std::max<std::uint64_t>(r.first, rows + 1);
       return false;
     }
-    for (int r = first; r <= last; ++r) rows.push_back(r - 1);
+  }
+  std::vector<char> named(rows, 0);
+  for (const RowRange& r : ranges) std::fill(named.begin() + static_cast<std::ptrdiff_t>(r.first - 1),
+                                             named.begin() + static_cast<std::ptrdiff_t>(r.last), 1);
+  for (std::size_t i = 0; i < rows; ++i) {
+    if (named[i]) out.push_back(static_cast<int>(i));
   }
   return true;
 }

@@ -2,6 +2,7 @@
 // start:stop:step), ROWS (3,7-9) and NAME=VALUE assignments.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,8 +21,22 @@ bool readNumber(std::string_view text, double& value);
 inline constexpr std::size_t kMaxListValues = 10'000'000;
 bool parseValueList(std::string_view text, std::vector<double>& values, std::string& error);
 
-// Comma-separated 1-based rows or ranges first-last, as 0-based rows.
-bool parseRowList(std::string_view text, std::vector<int>& rows, std::string& error);
+// A row or a range of rows first-last as typed: 1-based, inclusive.
+struct RowRange {
+  std::uint64_t first = 0, last = 0;
+  bool operator==(const RowRange&) const = default;
+};
+
+// Comma-separated 1-based rows or ranges first-last, kept as ranges: they
+// are expanded only against a table (rowsWithin), so that no typed number
+// makes a list longer than the data.
+bool parseRowList(std::string_view text, std::vector<RowRange>& ranges, std::string& error);
+
+// The 0-based rows the ranges name in a table of `rows` rows, ascending and
+// each once. False, with the first row beyond the table in `beyond`, when a
+// range reaches past it.
+bool rowsWithin(const std::vector<RowRange>& ranges, std::size_t rows, std::vector<int>& out,
+                std::uint64_t& beyond);
 
 struct Assignment {
   std::string name;

@@ -16,7 +16,16 @@ constexpr double kSigmaPresent = 9.999999747378752e-06;
 void readDataFile(std::istream& in, DataFileContents& contents) {
   contents = DataFileContents{};
   std::string line;
-  for (int i = 0; layout::readLine(in, line); ++i) {
+  int error = 0;
+  for (int i = 0;; ++i) {
+    const layout::LineRead got = layout::readLineChecked(in, line, error);
+    if (got == layout::LineRead::End) return;
+    if (got != layout::LineRead::Line) {
+      contents = DataFileContents{};
+      contents.status = got == layout::LineRead::TooLong ? DataFileStatus::EndlessLine : DataFileStatus::ReadFailed;
+      contents.badLine = i + 1;
+      return;
+    }
     if (i == kMaxData) {
       contents.status = DataFileStatus::TooManyLines;
       return;

@@ -8,7 +8,9 @@
 
 namespace talvor {
 
-enum class DataFileStatus { Read, TooManyLines, UnreadableLine };
+// EndlessLine: a line longer than layout::kLongestReadLine (/dev/zero), at
+// badLine; ReadFailed: a read error.
+enum class DataFileStatus { Read, TooManyLines, UnreadableLine, EndlessLine, ReadFailed };
 
 struct DataFileContents {
   DataFileStatus status = DataFileStatus::Read;

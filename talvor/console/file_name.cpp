@@ -1,6 +1,7 @@
 // Typed file names and what they open.
 #include "file_name.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -12,7 +13,15 @@ std::string openingName(std::string_view typed) {
 }
 
 std::string shownName(std::string_view typed) {
-  std::string shown(typed.substr(0, kNameField));
+  std::size_t cut = std::min(typed.size(), kNameField);
+  // A UTF-8 character that the field would cut is left out whole: back to
+  // the first byte of the character at the cut, when it does not fit.
+  if (cut < typed.size()) {
+    std::size_t start = cut;
+    while (start > 0 && (static_cast<unsigned char>(typed[start]) & 0xC0) == 0x80) --start;
+    if (start < cut || (static_cast<unsigned char>(typed[cut]) & 0xC0) == 0x80) cut = start;
+  }
+  std::string shown(typed.substr(0, cut));
   shown.resize(kNameField, ' ');
   return shown;
 }

@@ -15,7 +15,9 @@ inline constexpr std::size_t kNameField = 30;
 std::string openingName(std::string_view typed);
 
 // The typed line as its 30-character field shows it: the first 30
-// characters, blank-filled on the right.
+// characters (bytes), blank-filled on the right; a UTF-8 character that the
+// 30th byte would cut is left out whole, so that the field stays valid
+// UTF-8.
 std::string shownName(std::string_view typed);
 
 // True when the name can stand for a plain file: not empty, no NUL

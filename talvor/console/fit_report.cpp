@@ -209,6 +209,8 @@ void writeFitOutcome(Workspace& ws, const FitResult& r) {
       writeFinalReport(ws, r);
       return;
     case eoscore::FitStatus::InvalidData:
+    case eoscore::FitStatus::Diverged:
+    case eoscore::FitStatus::Interrupted:
       return;
   }
 }

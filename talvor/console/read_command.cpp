@@ -99,6 +99,24 @@ void deriveFittingArrays(Workspace& ws) {
   }
 }
 
+// Opens and reads the file the user names until one can be read to its
+// end; false when the user types EXIT. A file whose reading fails, or
+// whose line never ends, is said and the name asked again.
+bool readNamedFile(Workspace& ws, DataFileContents& contents, std::string& typed) {
+  for (;;) {
+    std::ifstream file;
+    if (!openDataFile(ws, file, typed)) return false;
+    readDataFile(file, contents);
+    if (contents.status == DataFileStatus::EndlessLine) {
+      reportFileError(ws, contents);
+    } else if (contents.status == DataFileStatus::ReadFailed) {
+      say(ws, "(/,A11,'ERROR READING FILE ',A30,/,11X,'TRY AGAIN OR TYPE \"EXIT\"')", {kTag, shownName(typed)});
+    } else {
+      return true;
+    }
+  }
+}
+
 }  // namespace
 
 void readCommand(Workspace& ws) {
@@ -106,12 +124,9 @@ void readCommand(Workspace& ws) {
   ws.sigmaKind = 'N';
   ws.dataUnit = 1;
   ws.dataFileName = blanks(30);
-  std::ifstream file;
   std::string typed;
-  if (!openDataFile(ws, file, typed)) return;
   DataFileContents contents;
-  readDataFile(file, contents);
-  file.close();
+  if (!readNamedFile(ws, contents, typed)) return;
   ws.sigmaKind = contents.sigmaKind;
   if (contents.status != DataFileStatus::Read) {
     reportFileError(ws, contents);

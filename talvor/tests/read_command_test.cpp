@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "commands.h"
+#include "file_name.h"
 #include "workspace_session.h"
 
 namespace talvor {
@@ -81,6 +82,45 @@ TEST_F(WorkspaceSession, DataKindDifferentFromTheEosUnloadsIt) {
   readCommand(ws_);
   EXPECT_EQ(ws_.eosLoaded, 0);
   EXPECT_EQ(ws_.eos.linear, 1);
+}
+
+}  // namespace
+}  // namespace talvor
+
+namespace talvor {
+namespace {
+
+// A file whose reading fails (/proc/self/mem fails at its first byte with
+// EIO) threw out of the program; an endless line (/dev/zero) was read
+// forever. Each is said, and READ asks for a name again.
+TEST_F(WorkspaceSession, UnreadableFileIsSaidAndTheNameAskedAgain) {
+  writeFile("good.dat", "     1.000   100.000\n");
+  const std::pair<const char*, std::string> cases[] = {
+      {"/proc/self/mem",
+       "\n READDATA> ERROR READING FILE /proc/self/mem                \n           TRY AGAIN OR TYPE \"EXIT\"\n"},
+      {"/dev/zero", " READDATA>  *****ERROR READING DATAFILE AT LINE:   1\n            *****PROGRAM EXECUTION HALTED\n"},
+  };
+  for (const auto& [name, said] : cases) {
+    console_.str("");
+    type(std::string(name) + "\ngood.dat\n0\n");
+    readCommand(ws_);
+    EXPECT_NE(console_.str().find(said), std::string::npos) << console_.str().substr(0, 400);
+    EXPECT_EQ(ws_.dataLoaded, 1) << name;
+    EXPECT_EQ(ws_.count, 1) << name;
+  }
+}
+
+// The 30-character field cut a two-byte character in half.
+TEST(ShownName, KeepsWholeUtf8Characters) {
+  const struct {
+    std::string typed, shown;
+  } cases[] = {
+      {std::string(29, 'a') + "\xC3\xA9.dat", std::string(29, 'a') + " "},
+      {std::string(28, 'a') + "\xC3\xA9.dat", std::string(28, 'a') + "\xC3\xA9"},
+      {std::string(28, 'a') + "\xE2\x82\xAC.dat", std::string(28, 'a') + "  "},
+      {std::string(40, 'b'), std::string(30, 'b')},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shownName(c.typed), c.shown) << c.typed;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The replay driver's action lines.
 #include "replay.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <istream>
@@ -61,13 +63,23 @@ void replayAction(std::string_view line, MemoryDialog& dialog, std::ostream& out
 }
 
 int runReplay(std::istream& in, std::ostream& out, std::ostream& errors) {
+  bool unread = false;  // the input failed before its end
   const auto build = [&](const DialogTemplate& dialogTemplate) {
     auto dialog = std::make_unique<MemoryDialog>(dialogTemplate);
     dialog->setUser([&](MemoryDialog& d) {
       // A line is read as the console reads one: a CR before its LF dropped,
       // and no more of it kept than the longest line a reader stores.
       std::string line;
-      if (!layout::readLine(in, line)) {
+      int error = 0;
+      const layout::LineRead got = layout::readLineChecked(in, line, error);
+      if (got == layout::LineRead::Failed || got == layout::LineRead::TooLong) {
+        errors << "tesmira-replay: cannot read the input: "
+               << (got == layout::LineRead::TooLong ? "not a text file (a line without end)"
+                                                    : std::strerror(error != 0 ? error : EIO))
+               << '\n';
+        unread = true;
+      }
+      if (got != layout::LineRead::Line) {
         d.press(kExitButton);  // the end of the input presses Exit
         if (!d.ended()) d.end(0);
         return;
@@ -76,7 +88,8 @@ int runReplay(std::istream& in, std::ostream& out, std::ostream& errors) {
     });
     return std::unique_ptr<Dialog>(std::move(dialog));
   };
-  return runCalculator(calculatorTemplateText(), build, errors);
+  const int status = runCalculator(calculatorTemplateText(), build, errors);
+  return unread ? std::max(status, 1) : status;
 }
 
 int runReplayProgram(std::istream& in, int outputDescriptor, std::ostream& errors) {

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -71,6 +72,23 @@ TEST(ReplayProgram, OverlongActionLineIsCutAndTheNextLineRead) {
   std::ostringstream out, errors;
   EXPECT_EQ(runReplay(in, out, errors), 0);
   EXPECT_EQ(errors.str(), "? " + std::string(65536, 'x') + "\n");
+}
+
+}  // namespace
+}  // namespace tesmira
+
+namespace tesmira {
+namespace {
+
+// An input whose reading fails (a folder, which a file buffer reads with
+// EISDIR and throws) ended the driver in std::terminate.
+TEST(ReplayProgram, UnreadableInputIsTheEndWithItsReason) {
+  std::filebuf folder;
+  ASSERT_NE(folder.open("/", std::ios::in), nullptr);
+  std::istream in(&folder);
+  std::ostringstream out, errors;
+  EXPECT_EQ(runReplay(in, out, errors), 1);
+  EXPECT_EQ(errors.str(), "tesmira-replay: cannot read the input: Is a directory\n");
 }
 
 }  // namespace

@@ -10,8 +10,7 @@
 
 #include <emscripten/bind.h>
 
-#include <eoscore/eoscore.h>
-#include <eoscore/volume_search.h>
+#include <eoscore/isotherm.h>
 #include <eosdata/data_table.h>
 #include <eosdata/eval_table.h>
 #include <eosdata/fit_csv.h>
@@ -54,13 +53,12 @@ Reply fitText(const std::string& text, const std::string& optionsJson) {
   return {true, eosdata::fitJson(record)};
 }
 
-// The model of a fit's json, or one typed as {"eos", "linear", "param"}.
+// The model of a fit's json, or one typed as {"eos", "linear", "param"}; the
+// reason when it cannot be evaluated, as talvor eval gives it.
 bool loadModel(const std::string& json, bool typed, eosdata::EvalModel& model, std::string& error) {
   if (typed) return readTypedModel(json, model, error);
   eosdata::FitRecord record;
-  if (!eosdata::parseFitJson(json, record, error)) return false;
-  model = eosdata::evalModelOf(record);
-  return true;
+  return eosdata::parseFitJson(json, record, error) && eosdata::evalModelOf(record, model, error);
 }
 
 // talvor eval's json rows at the `count` doubles at `values` (an address in
@@ -73,16 +71,13 @@ Reply evaluate(const std::string& modelJson, bool typed, bool atPressure, std::u
   return {true, eosdata::evalTableJson(eosdata::evalTable(model, atPressure, list))};
 }
 
-// The integral of V dP from 0 to P; NaN where its estimates do not settle,
+// The integral of V dP from 0 to P; NaN where the model has no volume at P,
 // and for cell-edge models (whose a^3 dP is not a quantity anyone asks for).
 double volumeIntegral(const std::string& modelJson, bool typed, double P) {
   eosdata::EvalModel model;
   std::string error;
-  if (!loadModel(modelJson, typed, model, error) || model.model.linear == 1) return std::nan("");
-  eoscore::VolumeSearchCache cache;
-  int stages = 0;
-  const double integral = eoscore::volumeIntegral(model.model, P, stages, cache);
-  return stages <= 40 ? integral : std::nan("");
+  if (!loadModel(modelJson, typed, model, error) || model.model.linear) return std::nan("");
+  return eos::volumeIntegral(model.model, P).value_or(std::nan(""));
 }
 
 // The joint confidence ellipse of two refined parameters of a fit at

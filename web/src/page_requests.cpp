@@ -1,4 +1,5 @@
-// The page's requests read from json into the records eosdata takes.
+// The page's requests read from json into the records eosdata takes; the
+// rules are eosdata's (fit_request.h), the words the page's.
 #include "page_requests.h"
 
 #include <algorithm>
@@ -6,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include <eoscore/eoscore.h>
+#include <eosdata/fit_request.h>
 #include <eosdata/names.h>
 #include <nlohmann/json.hpp>
 
@@ -29,68 +30,70 @@ bool parseObject(std::string_view text, Json& j, std::string& error) {
   return true;
 }
 
+bool present(const Json& j, const char* key) { return j.contains(key) && !j[key].is_null(); }
+
 bool readEos(const Json& j, eosdata::EosKind& kind, std::string& error) {
-  if (!j.contains("eos") || j["eos"].is_null()) return true;
+  if (!present(j, "eos")) return true;
   if (j["eos"].is_string() && eosdata::parseEosKind(j["eos"].get<std::string>(), kind)) return true;
-  error = "eos: unknown EoS type " + j["eos"].dump() + " (murnaghan, bm2, bm3, bm4, vinet, ns2, ns3, ns4)";
+  error = "eos: unknown EoS type " + j["eos"].dump() + " (" + eosdata::eosNameList() + ")";
   return false;
 }
 
-bool readFlag(const Json& j, const char* key, bool& flag, std::string& error) {
-  if (!j.contains(key) || j[key].is_null()) return true;
+// -1 when the options do not say, else 0 or 1.
+bool readFlag(const Json& j, const char* key, int& flag, std::string& error) {
+  if (!present(j, key)) return true;
   if (j[key].is_boolean()) {
-    flag = j[key].get<bool>();
+    flag = j[key].get<bool>() ? 1 : 0;
     return true;
   }
   error = std::string(key) + ": true or false";
   return false;
 }
 
-// The slot `name` names in a model of `kind`; unknown names, names the type
-// does not have and implied parameters are refused, as talvor refuses them.
-bool slotOf(const char* key, const std::string& name, eosdata::EosKind kind, int& slot, bool& edge,
-            std::string& error) {
-  slot = eosdata::parameterSlot(name, edge);
+// The message of a parameter rule broken in the option `key`.
+std::string parameterError(const char* key, const eosdata::ParameterProblem& p, eosdata::EosKind kind) {
+  using F = eosdata::ParameterFault;
   const std::string head = std::string(key) + ": ";
-  if (slot < 0) error = head + "unknown parameter '" + name + "' (Vo, Ko, Kp, Kpp; ao for cell edges)";
-  else if (slot >= eosdata::parameterCount(kind.type)) error = head + "a Murnaghan EoS has no " + name;
-  else if (eosdata::parameterImplied(kind, slot))
-    error = head + name + " is implied by " + eosdata::eosShortName(kind) + " and cannot be given";
-  else return true;
-  return false;
+  switch (p.fault) {
+    case F::UnknownName: return head + "unknown parameter '" + p.name + "' (Vo, Ko, Kp, Kpp; ao for cell edges)";
+    case F::NotOfType: return head + "a Murnaghan EoS has no " + p.name;
+    case F::Implied: return head + p.name + " is implied by " + eosdata::eosShortName(kind) + " and cannot be given";
+    case F::GivenTwice: return head + p.name + " given twice";
+    case F::NotFinite: return head + p.name + " must be a finite number";
+    case F::FixedAndStarted: return head + p.name + " is also given to fix";
+    case F::EdgeAndVolume: return head + "give the first parameter as ao or as Vo, not both";
+    case F::VolumeOfLinear: return head + "a linear model takes ao, its zero-pressure cell edge, not Vo";
+    case F::EdgeOfVolume: return head + "ao is the cell edge of a linear model";
+    case F::Missing: return head + eosdata::eosShortName(kind) + " needs " + p.name;
+    case F::None: break;
+  }
+  return head;
 }
 
-// {NAME: value} of fix or start into the slots; `edge` says whether slot 0
-// was named ao.
-bool readParameters(const Json& j, const char* key, eosdata::EosKind kind, bool given[4], double values[4],
-                    bool& edge, std::string& error) {
-  if (!j.contains(key) || j[key].is_null()) return true;
+// {NAME: value} of fix, start or param.
+bool readParameters(const Json& j, const char* key, eosdata::EosKind kind, eosdata::GivenParameters& given,
+                    std::string& error) {
+  if (!present(j, key)) return true;
   const Json& object = j[key];
   if (!object.is_object()) {
     error = std::string(key) + ": an object of parameter names and values, as {\"Vo\": 46.5}";
     return false;
   }
-  for (const auto& [name, value] : object.items()) {
-    int slot;
-    bool slotEdge;
-    if (!slotOf(key, name, kind, slot, slotEdge, error)) return false;
-    if (!value.is_number() || !std::isfinite(value.get<double>())) {
-      error = std::string(key) + ": " + name + " must be a finite number";
+  for (const auto& item : object.items()) {
+    if (!item.value().is_number()) {
+      error = std::string(key) + ": " + item.key() + " must be a finite number";
       return false;
     }
-    if (given[slot]) {
-      error = std::string(key) + ": " + name + " given twice";
+    if (const eosdata::ParameterProblem p = eosdata::addParameter(kind, item.key(), item.value().get<double>(), given)) {
+      error = parameterError(key, p, kind);
       return false;
     }
-    given[slot] = true;
-    values[slot] = value.get<double>();
-    if (slot == 0) edge = slotEdge;
   }
   return true;
 }
 
 bool readExcluded(const Json& j, std::vector<int>& rows, std::string& error) {
-  if (!j.contains("exclude") || j["exclude"].is_null()) return true;
+  if (!present(j, "exclude")) return true;
   const Json& list = j["exclude"];
   if (!list.is_array()) {
     error = "exclude: a list of 1-based data rows, as [3, 7]";
@@ -106,42 +109,44 @@ bool readExcluded(const Json& j, std::vector<int>& rows, std::string& error) {
   return true;
 }
 
+bool knownKeys(const Json& j, std::initializer_list<const char*> keys, std::string& error) {
+  for (const auto& item : j.items()) {
+    if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return item.key() == k; })) {
+      std::string list;
+      for (const char* k : keys) list += (list.empty() ? "" : ", ") + std::string(k);
+      error = "unknown option '" + item.key() + "' (" + list + ")";
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool readFitOptions(std::string_view json, FitOptions& options, std::string& error) {
   Json j;
-  if (!parseObject(json, j, error)) return false;
-  static const char* const kKeys[] = {"eos", "weights", "fix", "start", "exclude", "linear", "file"};
-  for (const auto& item : j.items()) {
-    const std::string& key = item.key();
-    if (std::find_if(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return key == k; }) ==
-        std::end(kKeys)) {
-      error = "unknown option '" + key + "' (eos, weights, fix, start, exclude, linear, file)";
-      return false;
-    }
-  }
+  if (!parseObject(json, j, error) ||
+      !knownKeys(j, {"eos", "weights", "fix", "start", "exclude", "linear", "file"}, error))
+    return false;
   eosdata::FitRequest& r = options.request;
   if (!readEos(j, r.eos, error)) return false;
-  if (j.contains("weights") && !j["weights"].is_null()) {
+  if (present(j, "weights")) {
     if (!j["weights"].is_string() || !eosdata::parseWeightRequest(lower(j["weights"].get<std::string>()), r.weights)) {
-      error = "weights: unknown scheme " + j["weights"].dump() + " (auto, unit, p, v, both)";
+      error = "weights: unknown scheme " + j["weights"].dump() + " (" + eosdata::kWeightNames + ")";
       return false;
     }
   }
-  bool linear = false, fixEdge = false, startEdge = false;
+  int linear = -1;
+  eosdata::GivenParameters fix, start;
   if (!readFlag(j, "linear", linear, error) || !readExcluded(j, r.excluded, error) ||
-      !readParameters(j, "fix", r.eos, r.fixed, r.fixValue, fixEdge, error) ||
-      !readParameters(j, "start", r.eos, r.started, r.startValue, startEdge, error))
+      !readParameters(j, "fix", r.eos, fix, error) || !readParameters(j, "start", r.eos, start, error))
     return false;
-  for (int k = 0; k < 4; ++k) {
-    if (r.fixed[k] && r.started[k]) {
-      error = std::string("start: ") + eosdata::parameterName(k, fixEdge || startEdge) + " is also given to fix";
-      return false;
-    }
+  if (const eosdata::ParameterProblem p = eosdata::applyFixAndStart(fix, start, linear, r)) {
+    const bool inFix = p.fault == eosdata::ParameterFault::VolumeOfLinear && fix.volume;
+    error = parameterError(inFix ? "fix" : "start", p, r.eos);
+    return false;
   }
-  r.cellEdgeValues = (r.fixed[0] && fixEdge) || (r.started[0] && startEdge);
-  r.linear = linear || r.cellEdgeValues;
-  if (j.contains("file") && !j["file"].is_null()) {
+  if (present(j, "file")) {
     if (!j["file"].is_string()) {
       error = "file: the name of the data file, or null";
       return false;
@@ -154,26 +159,24 @@ bool readFitOptions(std::string_view json, FitOptions& options, std::string& err
 
 bool readTypedModel(std::string_view json, eosdata::EvalModel& model, std::string& error) {
   Json j;
-  if (!parseObject(json, j, error)) return false;
+  if (!parseObject(json, j, error) || !knownKeys(j, {"eos", "linear", "param"}, error)) return false;
   eosdata::EosKind kind;
+  int asked = -1;
+  eosdata::GivenParameters given;
+  if (!readEos(j, kind, error) || !readFlag(j, "linear", asked, error) ||
+      !readParameters(j, "param", kind, given, error))
+    return false;
   bool linear = false;
-  if (!readEos(j, kind, error) || !readFlag(j, "linear", linear, error)) return false;
-  bool given[4] = {false, false, false, false};
-  double values[4] = {0.0, 0.0, 0.0, 0.0};
-  bool edge = false;
-  if (!readParameters(j, "param", kind, given, values, edge, error)) return false;
-  linear = linear || edge;
-  for (int k = 0; k < eosdata::parameterCount(kind.type); ++k) {
-    if (!given[k] && !eosdata::parameterImplied(kind, k)) {
-      error = std::string("param: ") + eosdata::eosShortName(kind) + " needs " + eosdata::parameterName(k, linear);
-      return false;
-    }
+  eosdata::ParameterProblem p = eosdata::linearModel(asked, given, linear);
+  if (!p) p = eosdata::firstMissing(kind, given, linear);
+  if (p) {
+    error = parameterError("param", p, kind);
+    return false;
   }
-  const double vo = edge ? values[0] * (values[0] * values[0]) : values[0];
-  model = {};
-  model.model = {kind.type, kind.order, linear ? 1 : 0, vo, values[1], values[2], values[3]};
-  eoscore::applyImpliedValues(model.model);
-  return true;
+  const double* v = given.value;
+  if (eosdata::evalModelOf(kind, linear, {given.volumeLike(), v[1], v[2], v[3]}, model, error)) return true;
+  error = "param: " + error;
+  return false;
 }
 
 }  // namespace web

@@ -24,7 +24,8 @@ bool readFitOptions(std::string_view json, FitOptions& options, std::string& err
 
 // A model typed by hand: {"eos": "bm3", "linear": false, "param": {"Vo":
 // 46.56, "Ko": 296, "Kp": 4.2}} (names as talvor eval's --param takes them,
-// every parameter the type does not imply given). No covariance.
+// every parameter the type does not imply given). No covariance. False with
+// a message for the user, as for the options of a fit.
 bool readTypedModel(std::string_view json, eosdata::EvalModel& model, std::string& error);
 
 }  // namespace web

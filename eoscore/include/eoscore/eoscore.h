@@ -1,5 +1,10 @@
-// The equation-of-state library: EoS model record, pressure, moduli, strain,
-// volume search, parameter derivatives and the volume integral.
+// The console's and the calculator's equation-of-state arithmetic: EoS model
+// record, pressure, moduli, strain, volume search, parameter derivatives and
+// the volume integral, with the original program's exponents and constants
+// held in single precision, so that every console and calculator result
+// keeps its bits. Everything else (the batch commands, the Python module, the
+// thermal models) computes in double precision with eoscore/isotherm.h and
+// eoscore/propagation.h; the two agree to about 1e-7 relative.
 //
 // Units are the caller's own and are never converted: volumes in the units of
 // the data, pressures and Ko in the pressure units of the data, Kp

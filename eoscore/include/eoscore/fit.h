@@ -65,6 +65,16 @@ struct FitData {
   std::span<const double> sigV;  // may be empty for Unit and SigmaP weighting
 };
 
+// Asked by a fit between blocks of points and between cycles (about every
+// 65536 points: milliseconds of work) whether to stop, so that a host (the
+// Python module, on Ctrl-C) can end a long fit at once. True ends the fit
+// with the status Interrupted. Called on the fit's own thread.
+class FitInterrupt {
+ public:
+  virtual ~FitInterrupt() = default;
+  virtual bool requested() = 0;
+};
+
 struct FitOptions {
   // 1 = the parameter in that slot (Vo, Ko, Kp, Kpp) is refined; any other
   // value holds it fixed. Slots beyond the model's order are never refined,
@@ -73,6 +83,8 @@ struct FitOptions {
   Weighting weighting = Weighting::Unit;
   // Cycles at most; at least one cycle always runs.
   int maxCycles = 15;
+  // Asked whether to stop (see FitInterrupt); none: the fit runs to its end.
+  FitInterrupt* interrupt = nullptr;
 };
 
 enum class FitStatus {
@@ -96,6 +108,14 @@ enum class FitStatus {
   // The spans of FitData differ in length (a sigma span that is not empty
   // must have the length of P and V); nothing was computed.
   InvalidData,
+  // The fitted values left the EoS's domain (Vo or Ko not above 0) or became
+  // NaN or infinite: no result. The engine never returns it; the fit of a
+  // data table (eosdata::fitTable) sets it after the engine.
+  Diverged,
+  // options.interrupt asked the fit to stop: the values are those of the
+  // last completed cycle (the start values before the first), the points'
+  // Pcalc, residuals and weights not complete.
+  Interrupted,
 };
 
 // Which sigma could not give a weight.

@@ -7,11 +7,14 @@
 // formula is computed in a form that stays accurate where it is a small
 // difference: with L = ln(Vo/V) = log1p((Vo - V)/V) (Vo - V is exact near
 // Vo), the Eulerian strain is expm1(2L/3)/2, 1 - (V/Vo)^(1/3) is
-// -expm1(-L/3), the Murnaghan x^Kp - 1 is expm1(Kp L); constants are exact
-// doubles (35/9, 19/36, 143/9 as written). K and K' are closed forms. Results
+// -expm1(-L/3) and (V/Vo)^(1/3) is exp(-L/3) (each its own function), the
+// Murnaghan x^Kp - 1 is expm1(Kp L); constants are exact doubles (35/9,
+// 19/36 as written). K and K' are closed forms. Over V/Vo 0.55-1.15 results
 // are within a few units in the last place of the formulas evaluated exactly
-// (K' within about 1e-15 relative, the volume integral 1e-14), not bit for bit
-// across machines: they go through libm's exp, log, expm1 and log1p.
+// (checked against 60-digit values: all within about 1e-15 relative); below
+// (to V/Vo = 1e-9) within a few 1e-15, as sensitive to the last bit of L as
+// |Kp L| times. Not bit for bit across machines: they go through libm's exp,
+// log, expm1 and log1p.
 //
 // Units are the caller's own and are never converted: volumes in the units of
 // the data, pressures and Ko in its pressure units, Kp dimensionless, Kpp in
@@ -153,7 +156,8 @@ double pressure(const Isotherm& m, double V);
 double bulkModulus(const Isotherm& m, double V);
 
 // K' = dK/dP at volume V, dimensionless, closed form; Kp at V = Vo (4, 1 and
-// 2 at order 2). NaN where pressure is, and where K has a stationary point.
+// 2 at order 2). NaN where pressure is; not finite where K = 0 (the end of
+// the branch through Vo).
 double bulkModulusDerivative(const Isotherm& m, double V);
 
 // P, dP/dV and the partial derivatives of P in each parameter at volume V,

@@ -57,7 +57,8 @@ struct StateAtVolume {
 };
 StateAtVolume stateAtVolume(const Isotherm& m, const Covariance& c, double V);
 
-// V, K and K' at pressure P (V by volumeAtPressure) with their sigmas, and
+// V, K and K' at pressure P (V by volumeAtPressure; K and K' as bulkModulus
+// and bulkModulusDerivative give them at that V) with their sigmas, and
 // for a cell-edge model (`linear`) the edge a = cbrt(V) with sigma(V) / (3
 // a^2) (NaN, NaN for a volume model). The sigma of V comes from dV/dparameter
 // = -(dP/dparameter)/(dP/dV); those of K and K' include their change with V

@@ -4,6 +4,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 #include "eosdata/fit_record.h"
 
@@ -18,6 +19,11 @@ std::string fitSummaryCsv(std::span<const FitRecord> records);
 // The points with the keys of the json points as columns; with `withFile` a
 // first column "file" names the data file of each row.
 std::string residualsCsv(std::span<const FitRecord> records, bool withFile);
+
+// A header line of `names` and a line of names.size() numbers per row
+// (shortest round-trip form; an empty cell for NaN and past the row's end):
+// talvor eval's table.
+std::string csvTable(std::span<const std::string> names, std::span<const std::vector<double>> rows);
 
 // A csv cell: quoted when it holds a comma, a quote or a line end.
 std::string csvCell(const std::string& text);

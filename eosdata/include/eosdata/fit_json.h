@@ -40,4 +40,9 @@ bool readFitJsonFile(const std::string& path, FitRecord& record, std::string& er
 // as an empty cell).
 std::string shortestNumber(double value);
 
+// A double as a json number: shortestNumber, but "null" for NaN and
+// infinities and "-0.0" for negative zero ("-0" would read back as the
+// integer 0 and lose its sign).
+std::string jsonNumberText(double value);
+
 }  // namespace eosdata

@@ -23,8 +23,7 @@ enum class WeightRequest {
   Both,  // on a row without sigma of V, the sigma of P alone (and the other way)
 };
 
-// "auto", "unit", "p", "v", "both", as typed (exact spelling). False for
-// anything else.
+// "auto", "unit", "p", "v", "both", in any case. False for anything else.
 bool parseWeightRequest(std::string_view text, WeightRequest& weights);
 
 struct FitRequest {
@@ -45,6 +44,9 @@ struct FitRequest {
   // that fills them with fillStrainColumns when it needs them (they cost
   // about a sixth of a 100-point fit).
   bool strainColumns = true;
+  // Asked between blocks of work whether to stop (the record's status is
+  // then Interrupted); none: the fit runs to its end.
+  eoscore::FitInterrupt* interrupt = nullptr;
 };
 
 // Why a request cannot be fitted.

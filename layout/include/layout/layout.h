@@ -93,6 +93,24 @@ inline constexpr std::size_t kLongestLine = 65536;
 // characters are kept. False at the end of input.
 bool readLine(std::istream& in, std::string& line);
 
+// A line is read past its kLongestLine-th character to its end only up to
+// this many characters: a longer one (/dev/zero, an endless line) is never
+// finished, and counts as not text.
+inline constexpr std::size_t kLongestReadLine = std::size_t{64} << 20;
+
+// What reading one line gave.
+enum class LineRead {
+  Line,     // a line (its first kLongestLine characters)
+  End,      // the end of the input, no line
+  TooLong,  // a line longer than kLongestReadLine: its first kLongestLine characters, the rest left unread
+  Failed,   // the input could not be read (the stream's badbit set; `error` holds errno when known)
+};
+
+// readLine with the two outcomes it folds away: a line too long to finish,
+// and a read error (which the stream buffer may throw, as a file buffer does
+// on EIO; caught here).
+LineRead readLineChecked(std::istream& in, std::string& line, int& error);
+
 // Takes the values of one line by a layout (shorter lines count as
 // blank-filled, columns after the last item are ignored).
 int parse(std::string_view line, std::string_view layout, std::span<const Target> targets);

@@ -25,8 +25,9 @@ TEST(CommandLine, FilesStayFilesAfterRepeatedOptions) {
   EXPECT_TRUE(r.fixed[0] && !r.started[0] && r.started[1] && r.started[2]);
   EXPECT_EQ(r.fixValue[0], 46.5);
   EXPECT_EQ(r.startValue[1], 300);
-  EXPECT_EQ(r.excluded, (std::vector<int>{0, 2, 3}));
+  EXPECT_EQ(cl.fit.exclude, (std::vector<talvor::batch::RowRange>{{1, 1}, {3, 4}}));
   EXPECT_EQ(r.weights, eosdata::WeightRequest::Both);
+  EXPECT_EQ(parse({"fit", "a.csv", "--weights", "Unit"}).fit.request.weights, eosdata::WeightRequest::Unit);
   EXPECT_EQ(cl.fit.format, talvor::batch::OutputFormat::Json);
   EXPECT_FALSE(r.linear);
 }
@@ -46,6 +47,9 @@ TEST(CommandLine, UsageErrors) {
       {{"fit", "a", "--fix", "Ko=1,K0=2"}, "talvor fit: --fix: K0 given twice"},
       {{"fit", "a", "--weights", "sigma"}, "talvor fit: --weights: unknown scheme 'sigma' (auto, unit, p, v, both)"},
       {{"fit", "a", "--format", "xml"}, "talvor fit: --format: unknown format 'xml' (text, json, csv)"},
+      {{"fit", "a", "--linear", "--fix", "Vo=70"},
+       "talvor fit: --fix: a linear model takes ao, its zero-pressure cell edge, not Vo"},
+      {{"eval", "--eos", "bm3", "--param", "Vo=1,Ko=2", "--pressure", "1"}, "talvor eval: --param: bm3 needs Kp"},
       {{"fit", "a", "--eos"}, "talvor fit: --eos: 1 required TEXT missing"},
       {{"fit", "a", "--colour"}, "talvor fit: The following argument was not expected: --colour"},
       {{"eval", "--model", "f.json", "--eos", "bm3", "--pressure", "1"},

@@ -1,6 +1,8 @@
 // Files of talvor fit and eval written whole or not at all, and the exit
 // statuses when they cannot be written.
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -20,13 +22,8 @@ using talvor::testing_support::runTalvor;
 using talvor::testing_support::ScratchFolder;
 using talvor::testing_support::writeText;
 
-const char* const kData = "P,V\n0,46.56\n4.76,45.82\n7.51,45.46\n10.7,45.03\n13.55,44.64\n";
-
-std::set<std::string> filesIn(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
-}
+const char* const kData = talvor::testing_support::kFiveRows;
+using talvor::testing_support::filesIn;
 
 TEST(OutputFiles, AnOutputFileIsKeptWhenNothingCanBeFitted) {
   ScratchFolder folder;
@@ -97,6 +94,69 @@ TEST(OutputFiles, AModelFileThatIsNotAFit) {
   const auto missing = runTalvor(folder.path(), {"eval", "--model", "none.json", "--pressure", "1"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, std::string("none.json: cannot open: ") + std::strerror(ENOENT) + "\n");
+}
+
+}  // namespace
+
+namespace {
+
+// An output that names an input is a usage error said before anything is
+// read: the data file (or the model) stays as it was, through any link.
+TEST(OutputFiles, AnOutputThatNamesAnInputIsRefused) {
+  ScratchFolder folder;
+  writeText(folder / "self.csv", kData);
+  fs::create_symlink("self.csv", folder / "link.csv");
+  writeText(folder / "fit.json", "not read\n");
+  const struct {
+    std::vector<std::string> args;
+    const char* err;
+  } cases[] = {
+      {{"fit", "self.csv", "-o", "self.csv"},
+       "talvor fit: -o names the input file self.csv, which it would replace: give another name\n"},
+      {{"fit", "self.csv", "-o", "link.csv"},
+       "talvor fit: -o names the input file self.csv, which it would replace: give another name\n"},
+      {{"fit", "self.csv", "--residuals", "./self.csv"},
+       "talvor fit: --residuals names the input file self.csv, which it would replace: give another name\n"},
+      {{"fit", "self.csv", "-o", "out.txt", "--residuals", "out.txt"},
+       "talvor fit: --residuals names the file of -o out.txt, which it would replace: give another name\n"},
+      {{"eval", "--model", "fit.json", "--pressure", "1", "-o", "fit.json"},
+       "talvor eval: -o names the model file fit.json, which it would replace: give another name\n"},
+  };
+  for (const auto& c : cases) {
+    const auto run = runTalvor(folder.path(), c.args);
+    EXPECT_EQ(run.status, 2) << c.err;
+    EXPECT_EQ(run.err, c.err);
+  }
+  EXPECT_EQ(fileText(folder / "self.csv"), kData);
+  EXPECT_EQ(fileText(folder / "fit.json"), "not read\n");
+  EXPECT_EQ(filesIn(folder.path()), (std::set<std::string>{"self.csv", "link.csv", "fit.json"}));
+}
+
+// -o of a device writes to it and leaves it a device (a node of the test's
+// own as root, where the device node was once replaced; /dev/null itself
+// otherwise).
+TEST(OutputFiles, AnOutputDeviceStaysADevice) {
+  ScratchFolder folder;
+  writeText(folder / "a.csv", kData);
+  std::string device = "/dev/null";
+  if (geteuid() == 0) {
+    device = (folder / "null").string();
+    ASSERT_EQ(mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+  }
+  const auto run = runTalvor(folder.path(), {"fit", "a.csv", "-o", device, "--residuals", device});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(fs::status(device).type(), fs::file_type::character);
+}
+
+TEST(OutputFiles, RowsBeyondTheDataAreAUsageError) {
+  ScratchFolder folder;
+  writeText(folder / "a.csv", kData);
+  for (const char* rows : {"2147483647", "2147483646-2147483647", "3-6"}) {
+    const auto run = runTalvor(folder.path(), {"fit", "a.csv", "--exclude", rows});
+    EXPECT_EQ(run.status, 2) << rows;
+    const std::string first = std::string(rows) == "3-6" ? "6" : std::string(rows).substr(0, 10);
+    EXPECT_EQ(run.err, "a.csv: no row " + first + " to exclude: the file has 5 rows\n");
+  }
 }
 
 }  // namespace

@@ -259,15 +259,14 @@ TEST(PublishedData, EvalReadsTheFitsJsonBack) {
   EXPECT_EQ(atZero.substr(0, 2 + vo.size() + 1), "0," + vo + ",");
   EXPECT_NE(atZero.find("," + eosdata::shortestNumber(fit.parameters[0].esd) + ","), std::string::npos) << atZero;
   // At 10 GPa: the Birch-Murnaghan pressure of the volume given, computed
-  // here with the model's exponents 2/3, 5/3 and 7/3 held in single precision.
+  // here in the textbook form with exact exponents.
   double V = 0.0;
   std::sscanf(atTen.c_str(), "10,%lf", &V);
   const double x = fit.model.Vo / V;
-  const double y = std::pow(x, static_cast<double>(2.0f / 3.0f)) - 1.0;
-  const double P = 1.5 * fit.model.Ko *
-                   (std::pow(x, static_cast<double>(7.0f / 3.0f)) - std::pow(x, static_cast<double>(5.0f / 3.0f))) *
+  const double y = std::pow(x, 2.0 / 3.0) - 1.0;
+  const double P = 1.5 * fit.model.Ko * (std::pow(x, 7.0 / 3.0) - std::pow(x, 5.0 / 3.0)) *
                    (1.0 + 0.75 * (fit.model.Kp - 4.0) * y);
-  EXPECT_NEAR(P, 10.0, 1e-9);
+  EXPECT_NEAR(P, 10.0, 1e-12);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // LIST, ROWS and NAME=VALUE forms of talvor's options.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -59,13 +60,50 @@ TEST(Options, BadListsSayWhy) {
 }
 
 TEST(Options, RowsAreOneBasedWithRanges) {
-  std::vector<int> rows;
+  std::vector<talvor::batch::RowRange> ranges;
   std::string error;
-  ASSERT_TRUE(talvor::batch::parseRowList("3,7-9", rows, error));
+  ASSERT_TRUE(talvor::batch::parseRowList("3,7-9", ranges, error));
+  std::vector<int> rows;
+  std::uint64_t beyond = 0;
+  ASSERT_TRUE(talvor::batch::rowsWithin(ranges, 9, rows, beyond));
   EXPECT_EQ(rows, (std::vector<int>{2, 6, 7, 8}));
-  for (const char* bad : {"0", "3-1", "-2", "2-", "a", "1,,2", "1.5"}) {
-    EXPECT_FALSE(talvor::batch::parseRowList(bad, rows, error)) << bad;
+  for (const char* bad : {"0", "3-1", "-2", "2-", "a", "1,,2", "1.5", "99999999999999999999999"}) {
+    EXPECT_FALSE(talvor::batch::parseRowList(bad, ranges, error)) << bad;
   }
+}
+
+// Rows past the table are named before anything is expanded: the largest
+// int looped on a signed overflow, and repeated long ranges filled the
+// memory.
+TEST(Options, RowsBeyondTheTableAreNamedNeverExpanded) {
+  std::string many;
+  for (int i = 0; i < 60; ++i) many += (i ? ",1-" : "1-") + std::to_string(9999999);
+  const struct {
+    const char* name;
+    std::string text;
+    std::uint64_t beyond;
+  } cases[] = {{"LargestInt", "2147483647", 2147483647},
+               {"RangeToTheLargestInt", "2147483646-2147483647", 2147483646},
+               {"RangeThatStartsInside", "4-12", 11},
+               {"LargestRow", "18446744073709551615", 18446744073709551615u},
+               {"ManyLongRanges", many, 11}};
+  for (const auto& c : cases) {
+    std::vector<talvor::batch::RowRange> ranges;
+    std::string error;
+    ASSERT_TRUE(talvor::batch::parseRowList(c.text, ranges, error)) << c.name << ": " << error;
+    std::vector<int> rows;
+    std::uint64_t beyond = 0;
+    EXPECT_FALSE(talvor::batch::rowsWithin(ranges, 10, rows, beyond)) << c.name;
+    EXPECT_EQ(beyond, c.beyond) << c.name;
+  }
+  // Overlapping ranges over the whole table name each row once.
+  std::vector<talvor::batch::RowRange> ranges;
+  std::string error;
+  ASSERT_TRUE(talvor::batch::parseRowList("1-10,1-10,5", ranges, error));
+  std::vector<int> rows;
+  std::uint64_t beyond = 0;
+  ASSERT_TRUE(talvor::batch::rowsWithin(ranges, 10, rows, beyond));
+  EXPECT_EQ(rows.size(), 10u);
 }
 
 TEST(Options, AssignmentsRepeatedOrCommaSeparated) {
