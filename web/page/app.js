@@ -49,15 +49,31 @@
     return rows;
   }
 
+  // "Vo=46.56:0.01,Ko=300:10" as {Vo: [46.56, 0.01], Ko: [300, 10]}.
+  function readPriors(text) {
+    const out = {};
+    for (const item of text.split(",").map((s) => s.trim()).filter((s) => s !== "")) {
+      const m = /^([^=]+)=([^:]+):(.+)$/.exec(item);
+      const value = m ? readNumber(m[2]) : NaN, sigma = m ? readNumber(m[3]) : NaN;
+      if (!Number.isFinite(value) || !(sigma > 0)) throw new Error(`prior: cannot read '${item}' (NAME=VALUE:SIGMA, SIGMA above 0)`);
+      out[m[1].trim()] = [value, sigma];
+    }
+    return out;
+  }
+
   function fitOptions() {
     const options = { eos: $("opt-eos").value, weights: $("opt-weights").value, file: state.name };
     const fix = readAssignments($("opt-fix").value, "fix");
     const start = readAssignments($("opt-start").value, "start");
     const exclude = readRows($("opt-exclude").value);
+    const prior = readPriors($("opt-prior").value);
     if (Object.keys(fix).length) options.fix = fix;
     if (Object.keys(start).length) options.start = start;
+    if (Object.keys(prior).length) options.prior = prior;
     if (exclude.length) options.exclude = exclude;
     if ($("opt-linear").checked) options.linear = true;
+    if ($("opt-sigma-p").value.trim()) options.sigmaP = $("opt-sigma-p").value.trim();
+    if ($("opt-sigma-v").value.trim()) options.sigmaV = $("opt-sigma-v").value.trim();
     return options;
   }
 
@@ -74,6 +90,8 @@
     $("fit-status").textContent = "";
     $("fit-result").tBodies[0].replaceChildren();
     $("fit-statistics").textContent = "";
+    $("compare-result").hidden = true;
+    $("compare-result").tBodies[0].replaceChildren();
     for (const id of ["download-json", "download-csv", "download-latex"]) $(id).disabled = true;
     for (const id of ["ellipse-x", "ellipse-y"]) $(id).replaceChildren();
     for (const id of ["plot-pv", "plot-residuals", "plot-ff", "plot-ellipse"]) {
@@ -119,7 +137,7 @@
     const stats = [`${fit.n} rows fitted`, `weights ${fit.weighting}${fit.rescaled ? ", ESDs rescaled by chi²w" : ""}`,
                    `chi²w ${fmt(fit.chi2w)}`, `${fit.dof} degrees of freedom`, `AIC ${fmt(fit.aic)}`];
     if ("aicc" in fit) stats.push(`AICc ${fmt(fit.aicc)}`);
-    stats.push(`BIC ${fmt(fit.bic)}`, `${fit.cycles} cycle${fit.cycles === 1 ? "" : "s"}`);
+    stats.push(`BIC ${fmt(fit.bic)}`, `${fit.cycles} ${"aicc" in fit ? "step" : "cycle"}${fit.cycles === 1 ? "" : "s"}`);
     $("fit-statistics").textContent = stats.join("; ");
     for (const id of ["download-json", "download-csv", "download-latex"]) $(id).disabled = false;
     const names = fit.covariance ? fit.covariance.names : [];
@@ -201,9 +219,56 @@
   $("fit-button").addEventListener("click", runFit);
   const hasData = () => $("data-text").value.trim() !== "";
   for (const id of ["opt-eos", "opt-weights", "opt-linear"]) $(id).addEventListener("change", () => hasData() && runFit());
-  for (const id of ["opt-fix", "opt-start", "opt-exclude"]) {
+  for (const id of ["opt-fix", "opt-start", "opt-exclude", "opt-prior", "opt-sigma-p", "opt-sigma-v"]) {
     $(id).addEventListener("keydown", (e) => e.key === "Enter" && runFit());
   }
+
+  // ---- comparison of types ----
+  const kCompared = [["murnaghan", "Murnaghan"], ["bm2", "BM2"], ["bm3", "BM3"], ["bm4", "BM4"], ["vinet", "Vinet"],
+                     ["ns2", "NS2"], ["ns3", "NS3"], ["ns4", "NS4"]];
+  $("compare-types").replaceChildren(...kCompared.map(([v, t]) => {
+    const label = document.createElement("label");
+    const box = document.createElement("input");
+    box.type = "checkbox";
+    box.value = v;
+    box.id = "compare-" + v;
+    box.checked = ["bm2", "bm3", "bm4"].includes(v);
+    label.htmlFor = box.id;
+    label.textContent = " " + t;
+    const span = document.createElement("span");
+    span.append(box, label);
+    return span;
+  }));
+
+  async function runCompare() {
+    const table = $("compare-result");
+    const types = [...$("compare-types").querySelectorAll("input:checked")].map((b) => b.value);
+    table.tBodies[0].replaceChildren();
+    table.hidden = true;
+    try {
+      if (types.length < 2) throw new Error("Choose two types or more to compare.");
+      const options = fitOptions();
+      delete options.eos;
+      const result = await eos.compare($("data-text").value, types, options);
+      for (const r of result.comparison) {
+        const tr = document.createElement("tr");
+        tr.dataset.eos = r.eos;
+        const test = r.nested_in ? `against ${r.nested_in}: F ${fmt(r.F)}, p ${fmt(r.p_value)}` : "";
+        for (const text of [r.eos, String(r.k), fmt(r.chi2w), fmt(r.aicc), fmt(r.delta_aicc), fmt(r.bic), test, r.status]) {
+          const td = document.createElement("td");
+          td.textContent = text;
+          tr.append(td);
+        }
+        table.tBodies[0].append(tr);
+      }
+      table.hidden = false;
+      setMessage("fit-message", "", false);
+    } catch (e) {
+      setMessage("fit-message", e.message, true);
+    }
+    count("compares");
+  }
+  $("compare-button").addEventListener("click", runCompare);
 
   // ---- downloads ----
   function download(name, type, text) {
