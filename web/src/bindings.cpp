@@ -2,6 +2,7 @@
 // a model, the volume integral. Requests and results cross as json text (a
 // fit is talvor fit's json, an evaluation talvor eval's) and value lists as
 // one buffer of doubles in the module's memory, never element by element.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include <emscripten/bind.h>
+#include <nlohmann/json.hpp>
 
 #include <eoscore/isotherm.h>
 #include <eosdata/data_table.h>
@@ -21,6 +23,10 @@
 #include <vector>
 
 #include "page_requests.h"
+
+#if EOS_PAGE_HAS_PRIORS
+#include <eosdata/model_comparison.h>
+#endif
 
 namespace web {
 namespace {
@@ -107,6 +113,41 @@ Reply pointsCsv(const std::string& fitJson) {
   return {true, eosdata::residualsCsv({&record, 1}, false)};
 }
 
+#if EOS_PAGE_HAS_PRIORS
+// Fits of the types of `types` ("bm2,bm3,bm4") to the text with the same
+// options, compared: the json of talvor fit --eos LIST --format json.
+Reply compareText(const std::string& text, const std::string& types, const std::string& optionsJson) {
+  nlohmann::json options = nlohmann::json::parse(optionsJson, nullptr, false);
+  if (options.is_discarded() || !options.is_object()) return failure("the options must be an object");
+  std::vector<eosdata::FitRecord> fits;
+  std::string name = kUnnamedData;
+  eosdata::DataTable table;
+  bool read = false;
+  for (std::size_t from = 0; from <= types.size();) {
+    const std::size_t comma = std::min(types.find(',', from), types.size());
+    options["eos"] = types.substr(from, comma - from);
+    from = comma + 1;
+    FitOptions one;
+    std::string error;
+    if (!readFitOptions(options.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), one, error))
+      return failure(error);
+    if (!read) {
+      name = one.hasFile ? one.file : kUnnamedData;
+      eosdata::ReadError readError;
+      if (!eosdata::parseDataText(text, name, table, readError)) return failure(readError.message);
+      read = true;
+    }
+    eosdata::FitRecord record;
+    eosdata::RequestError requestError;
+    if (!eosdata::fitTable(table, one.request, record, requestError)) return failure(name + ": " + requestError.message);
+    record.file = one.file;
+    record.ignoredColumns = table.ignoredColumns;
+    fits.push_back(std::move(record));
+  }
+  return {true, eosdata::comparisonJson(fits, eosdata::compareFits(fits)) + "\n"};
+}
+#endif
+
 }  // namespace
 }  // namespace web
 
@@ -119,4 +160,7 @@ EMSCRIPTEN_BINDINGS(eos_module) {
   function("ellipse", &web::ellipse);
   function("withEsd", &eosdata::withEsd);
   function("pointsCsv", &web::pointsCsv);
+#if EOS_PAGE_HAS_PRIORS
+  function("compareText", &web::compareText);
+#endif
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include <eosdata/fit_json.h>
 #include <eosdata/fit_request.h>
 #include <eosdata/names.h>
 #include <nlohmann/json.hpp>
@@ -106,13 +107,66 @@ bool knownKeys(const Json& j, std::initializer_list<const char*> keys, std::stri
   return true;
 }
 
+#if EOS_PAGE_HAS_PRIORS
+// sigmaP, sigmaV: a number, or a text as --sigma-p takes ("2%", "2%,0.05").
+bool readSigma(const Json& j, const char* key, eosdata::SigmaRequest& sigma, std::string& error) {
+  if (!present(j, key)) return true;
+  const Json& v = j[key];
+  const std::string text = v.is_number() ? eosdata::shortestNumber(v.get<double>())
+                           : v.is_string() ? v.get<std::string>()
+                                           : std::string();
+  if (!text.empty() && eosdata::parseSigmaRequest(text, sigma)) return true;
+  error = std::string(key) + ": cannot read " + v.dump() + " (VALUE, PCT% or PCT%,MIN, none negative)";
+  return false;
+}
+
+// prior: {NAME: [VALUE, SIGMA]}, SIGMA above 0.
+bool readPriors(const Json& j, eosdata::FitRequest& r, std::string& error) {
+  if (!present(j, "prior")) return true;
+  if (!j["prior"].is_object()) {
+    error = "prior: an object of parameter names and [value, sigma], as {\"Vo\": [46.56, 0.01]}";
+    return false;
+  }
+  for (const auto& item : j["prior"].items()) {
+    const Json& v = item.value();
+    eosdata::PriorRequest p;
+    const bool pair = v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number();
+    if (pair) {
+      p.value = v[0].get<double>();
+      p.sigma = v[1].get<double>();
+    }
+    if (!pair || !std::isfinite(p.value) || !std::isfinite(p.sigma) || !(p.sigma > 0.0)) {
+      error = "prior: cannot read " + item.key() + ": " + v.dump() + " ([VALUE, SIGMA], SIGMA above 0)";
+      return false;
+    }
+    p.slot = eosdata::parameterSlot(item.key(), p.cellEdge);
+    if (p.slot < 0) {
+      error = "prior: unknown parameter '" + item.key() + "' (Vo, Ko, Kp, Kpp; ao for cell edges)";
+      return false;
+    }
+    r.priors.push_back(p);
+  }
+  return true;
+}
+#endif
+
 }  // namespace
 
 bool readFitOptions(std::string_view json, FitOptions& options, std::string& error) {
   Json j;
+#if EOS_PAGE_HAS_PRIORS
+  if (!parseObject(json, j, error) ||
+      !knownKeys(j, {"eos", "weights", "fix", "start", "prior", "exclude", "linear", "sigmaP", "sigmaV", "file"},
+                 error))
+    return false;
+  if (!readSigma(j, "sigmaP", options.request.sigmaP, error) || !readSigma(j, "sigmaV", options.request.sigmaV, error) ||
+      !readPriors(j, options.request, error))
+    return false;
+#else
   if (!parseObject(json, j, error) ||
       !knownKeys(j, {"eos", "weights", "fix", "start", "exclude", "linear", "file"}, error))
     return false;
+#endif
   eosdata::FitRequest& r = options.request;
   if (!readEos(j, r.eos, error)) return false;
   if (present(j, "weights")) {

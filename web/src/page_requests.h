@@ -9,11 +9,20 @@
 #include <eosdata/eval_table.h>
 #include <eosdata/fit_table.h>
 
+// Priors, one sigma for every row and comparisons of types, where eosdata
+// has them.
+#if __has_include(<eosdata/model_comparison.h>)
+#define EOS_PAGE_HAS_PRIORS 1
+#else
+#define EOS_PAGE_HAS_PRIORS 0
+#endif
+
 namespace web {
 
 // The options object of eos.fit: {"eos": "bm3", "weights": "auto", "fix":
-// {"Vo": 46.5}, "start": {...}, "exclude": [3, 7] (1-based rows), "linear":
-// false, "file": NAME or null}. Omitted keys take talvor fit's defaults. False
+// {"Vo": 46.5}, "start": {...}, "prior": {"Vo": [46.56, 0.01]}, "exclude":
+// [3, 7] (1-based rows), "linear": false, "sigmaP": "2%", "sigmaV": 0.01,
+// "file": NAME or null}. Omitted keys take talvor fit's defaults. False
 // with a message for the user when the options cannot be a request.
 struct FitOptions {
   eosdata::FitRequest request;
