@@ -437,3 +437,57 @@ def test_cell_edge_file_through_the_form(page, browser, tmp_path):
                             "--format", "json")
     assert close(float(calculator(page)["V"]), json.loads(out)[0]["a"], VALUE_TOLERANCE)
     assert [e for e in browser.get_log("browser") if e["level"] == "SEVERE"] == []
+
+
+def compare_available(page):
+    got = page.call("eos.compare('P,V\\n0,1\\n', ['bm2', 'bm3'])")
+    return not ("error" in got and "not in this build" in got["error"])
+
+
+def test_comparison_of_types_is_talvor_fits(page):
+    if not compare_available(page):
+        pytest.skip("this build's eosdata has no comparison of types")
+    status, out, err = talvor("fit", STISHOVITE.name, "--eos", "bm2,bm3,bm4,vinet", "--format", "json",
+                              cwd=STISHOVITE.parent)
+    want = json.loads(out)
+    got = page.call("eos.compare(args[0], ['bm2', 'bm3', 'bm4', 'vinet'], {file: args[1]})",
+                    STISHOVITE.read_text(), STISHOVITE.name)["ok"]
+    assert list(got) == list(want) and got["file"] == want["file"]
+    assert [(r["eos"], r["status"], r["k"], r["nested_in"]) for r in got["comparison"]] == \
+        [(r["eos"], r["status"], r["k"], r["nested_in"]) for r in want["comparison"]]
+    for g, w in zip(got["comparison"], want["comparison"]):
+        for key in ["chi2w", "aicc", "bic", "delta_aicc", "F", "p_value"]:
+            assert close(g[key], w[key], ESD_TOLERANCE) or abs(g[key] - w[key]) < 1e-9, key
+    for g, w in zip(got["fits"], want["fits"]):
+        assert_same_fit(g, w)
+    # The page's table: one row a type, in the same order.
+    choose_file(page, STISHOVITE)
+    for t in ["bm2", "bm3", "bm4", "vinet"]:
+        box = page.driver.find_element(By.ID, "compare-" + t)
+        if not box.is_selected():
+            box.click()
+    before = page.js("return Number(document.body.dataset.compares || 0)")
+    page.driver.find_element(By.ID, "compare-button").click()
+    WebDriverWait(page.driver, 30).until(
+        lambda d: d.execute_script("return Number(document.body.dataset.compares || 0)") > before)
+    shown = page.js("return Array.from(document.querySelectorAll('#compare-result tbody tr')).map(r => r.dataset.eos)")
+    assert shown == [r["eos"] for r in want["comparison"]]
+    page.open()
+
+
+PRIOR_CASES = [
+    ("prior on Vo", {"prior": {"Vo": [46.56, 0.01]}}, ["--prior", "Vo=46.56:0.01"]),
+    ("sigma of P in percent", {"sigmaP": "2%,0.05", "weights": "both"}, ["--sigma-p", "2%,0.05", "--weights", "both"]),
+    ("sigma of V as a number", {"sigmaV": 0.02, "weights": "v"}, ["--sigma-v", "0.02", "--weights", "v"]),
+]
+
+
+@pytest.mark.parametrize("name, options, arguments", PRIOR_CASES, ids=[c[0] for c in PRIOR_CASES])
+def test_priors_and_sigmas_give_talvor_fits_request(page, name, options, arguments):
+    if not compare_available(page):
+        pytest.skip("this build's eosdata has no priors")
+    want, message = talvor_fit(STISHOVITE, *arguments)
+    assert want is not None, message
+    got = page.call("eos.fit(args[0], args[1])", STISHOVITE.read_text(), options)["ok"]
+    assert_same_fit(got, want)
+    assert [p["sigP"] for p in got["points"]] == [p["sigP"] for p in want["points"]]
