@@ -530,6 +530,10 @@
   for (const id of ["calc-Vo", "calc-Ko", "calc-Kp-param", "calc-Kpp"]) $(id).addEventListener("input", () => calculate());
 
   eos.ready.then(() => {
+    // Controls of what this build of the module lacks are not shown.
+    const compare = eos.features.compare;
+    document.querySelector("fieldset.compare").hidden = !compare;
+    for (const id of ["opt-prior", "opt-sigma-p", "opt-sigma-v"]) $(id).closest(".field").hidden = !compare;
     document.body.dataset.ready = "true";
   });
 })();

@@ -16,8 +16,13 @@
   let mod = null;
   const api = {};
 
+  // What this build of the module offers beyond fits and evaluations: the
+  // comparison of types, priors and sigmas for every row (features.compare).
+  api.features = {};
+
   api.ready = createModule().then((m) => {
     mod = m;
+    api.features.compare = typeof m.compareText === "function";
     return api;
   });
 

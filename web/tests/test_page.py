@@ -440,8 +440,12 @@ def test_cell_edge_file_through_the_form(page, browser, tmp_path):
 
 
 def compare_available(page):
-    got = page.call("eos.compare('P,V\\n0,1\\n', ['bm2', 'bm3'])")
-    return not ("error" in got and "not in this build" in got["error"])
+    """Whether this build offers the comparison of types, priors and sigmas
+    for every row (an eosdata that has them); its controls show only then."""
+    available = page.call("eos.ready.then(() => eos.features.compare)")["ok"]
+    shown = page.js("return !document.querySelector('fieldset.compare').hidden")
+    assert shown == available
+    return available
 
 
 def test_comparison_of_types_is_talvor_fits(page):
