@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <eoscore/eoscore.h>
 #include <eoscore/model_conversion.h>
@@ -28,6 +29,8 @@
 #include <eosdata/fit_csv.h>
 #include <eosdata/fit_json.h>
 #include <eosdata/fit_table.h>
+#include <eosdata/fit_tables.h>
+#include <eosdata/manifest.h>
 
 #include "text_report.h"
 
@@ -124,7 +127,9 @@ void fitSmallTable(std::string_view text, const eosdata::DataTable& table) {
   talvor::batch::appendTextReport(report, record);
   requirePrintable(report);
   const eosdata::FitRecord records[1] = {record};
-  eosdata::fitSummaryCsv(records);
+  eosdata::summaryCsv(records);
+  eosdata::paperTable(records, {eosdata::TableFormat::Latex, 95.0});
+  eosdata::paperTable(records, {eosdata::TableFormat::Markdown, 0.0});
   eosdata::residualsCsv(records, true);
 }
 
@@ -185,9 +190,24 @@ void checkFitJson(std::string_view text) {
 
 }  // namespace
 
+// Every input read as a manifest of per-file choices too.
+void checkManifest(std::string_view text) {
+  std::vector<eosdata::ManifestRow> rows;
+  eosdata::ReadError error;
+  if (!eosdata::parseManifestText(text, "dir/m.csv", rows, error)) {
+    require(error.message.starts_with("dir/m.csv") && rows.empty(), "a manifest not read names itself, holds no row");
+    return;
+  }
+  for (const eosdata::ManifestRow& row : rows) {
+    require(!row.file.empty() && row.line >= 1 && row.line <= lineCount(text), "a row names a file on its line");
+    require(eosdata::manifestFlag(row.linear) != -2, "a row's linear cell was read");
+  }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   checkDataReader(text);
   checkFitJson(text);
+  checkManifest(text);
   return 0;
 }

@@ -33,8 +33,8 @@ ensure_packages() {
 # Packages to build talvor, and those the whole build and its tests need (the
 # Python module and its tests among them; scipy only for the Python benchmark
 # and the tests' reference computations).
-TALVOR_PACKAGES=(g++ cmake ninja-build libcli11-dev nlohmann-json3-dev)
-TEST_PACKAGES=(g++ cmake ninja-build libcli11-dev nlohmann-json3-dev libgtest-dev libbenchmark-dev qt6-base-dev fonts-dejavu-core
+TALVOR_PACKAGES=(g++ cmake ninja-build libcli11-dev nlohmann-json3-dev libeigen3-dev)
+TEST_PACKAGES=(g++ cmake ninja-build libcli11-dev nlohmann-json3-dev libeigen3-dev libgtest-dev libbenchmark-dev qt6-base-dev fonts-dejavu-core
                pkgconf man-db desktop-file-utils
                pybind11-dev python3-dev python3-numpy python3-matplotlib python3-pytest python3-scipy
                emscripten nodejs chromium chromium-driver python3-selenium)

@@ -63,14 +63,14 @@ TEST(PortableShortest, ReportsTooSmallBuffer) {
   EXPECT_EQ(fallback::shortestChars(buffer, buffer + sizeof buffer, 46.5566).ec, std::errc::value_too_large);
 }
 
-TEST(PortablePrecision, WritesWhatToCharsWritesInFixedAndScientific) {
+TEST(PortablePrecision, WritesWhatToCharsWritesInEachFormat) {
   std::mt19937_64 random(7);
   std::uniform_int_distribution<int> precision(0, 30);
   char a[800], b[800];
   for (int i = 0; i < 20000; ++i) {
     const double v = bitCast<double>(random());
     if (!std::isfinite(v)) continue;
-    for (auto format : {std::chars_format::fixed, std::chars_format::scientific}) {
+    for (auto format : {std::chars_format::fixed, std::chars_format::scientific, std::chars_format::general}) {
       const int p = precision(random);
       const auto want = std::to_chars(a, a + sizeof a, v, format, p);
       const auto got = fallback::precisionChars(b, b + sizeof b, v, format, p);

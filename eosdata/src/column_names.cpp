@@ -1,6 +1,7 @@
 // Column names of data files: P or pressure, V or volume, a or cell_edge,
-// and their sigmas with a prefix (sig, sigma, esd, err, d) or a suffix
-// (_err, _sigma, _esd).
+// and their sigmas with a prefix (sig, sigma, esd, err, d, s, u, or the
+// Greek sigma) or a suffix (err, unc, sigma, esd), with or without an
+// underscore.
 #include "column_names.h"
 
 #include <array>
@@ -28,8 +29,11 @@ Column quantityOf(std::string_view f) {
   return Column::Other;
 }
 
-constexpr std::array<std::string_view, 5> kPrefixes = {"sigma", "sig", "esd", "err", "d"};
-constexpr std::array<std::string_view, 3> kSuffixes = {"sigma", "esd", "err"};
+// Longer prefixes first, so that "sigmap" is sigma + p. The Greek small and
+// capital sigma in UTF-8.
+constexpr std::array<std::string_view, 9> kPrefixes = {"sigma", "sig", "esd", "err", "d", "s", "u",
+                                                       "\xCF\x83", "\xCE\xA3"};
+constexpr std::array<std::string_view, 4> kSuffixes = {"sigma", "esd", "err", "unc"};
 
 Column sigmaColumn(const std::string& f) {
   for (std::string_view p : kPrefixes) {
@@ -79,6 +83,16 @@ std::string_view nameWithoutUnit(std::string_view name) {
   // sig(P) names a sigma, not a unit.
   if (isSigmaPrefix(folded(before))) return name;
   return before;
+}
+
+std::string_view unitOf(std::string_view name) {
+  const std::string_view bare = nameWithoutUnit(name);
+  name = trimmed(name);
+  if (bare.size() == name.size()) return {};
+  const std::size_t open = name.find_first_of("([", bare.size());
+  const std::size_t close = name.find_first_of(")]", open);
+  if (open == std::string_view::npos || close == std::string_view::npos) return {};
+  return trimmed(name.substr(open + 1, close - open - 1));
 }
 
 Column columnOf(std::string_view name) {

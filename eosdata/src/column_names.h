@@ -14,6 +14,10 @@ Column columnOf(std::string_view name);
 // The name of a column as messages give it: the name without its unit.
 std::string_view nameWithoutUnit(std::string_view name);
 
+// The unit a name gives in parentheses or brackets after it ("GPa" of
+// "P (GPa)"); empty when it gives none (and for sig(P)).
+std::string_view unitOf(std::string_view name);
+
 // The sigma column of a quantity column.
 Column sigmaOf(Column quantity);
 

@@ -2,6 +2,7 @@
 // of each row read as numbers.
 #include <algorithm>
 #include <cctype>
+#include <initializer_list>
 #include <cmath>
 #include <new>
 #include <string>
@@ -101,11 +102,13 @@ std::vector<Line> contentLines(std::string_view text) {
   return lines;
 }
 
-// A line of names starts with a letter; a data line with a number.
+// A line of names starts with a letter (a Greek sigma too); a data line with
+// a number.
 bool isNameLine(std::string_view line) {
   const std::size_t first = line.find_first_not_of(" \t\"");
-  return first != std::string_view::npos && (std::isalpha(static_cast<unsigned char>(line[first])) ||
-                                              line[first] == '_');
+  if (first == std::string_view::npos) return false;
+  const unsigned char c = static_cast<unsigned char>(line[first]);
+  return std::isalpha(c) || c == '_' || c >= 0x80;
 }
 
 // Blank-separated names keep a unit written apart from its name: "P (GPa)".
@@ -185,16 +188,20 @@ bool checkNamedColumns(Reader& r, const Layout& layout, int line) {
 }
 
 bool namedLayout(Reader& r, const Line& names, Layout& layout, DataTable& table) {
-  for (std::string_view cell : nameCells(names.text, layout.separator)) {
+  const std::vector<std::string_view> cells = nameCells(names.text, layout.separator);
+  for (std::string_view cell : cells) {
     layout.columns.push_back(detail::columnOf(cell));
     layout.names.emplace_back(detail::nameWithoutUnit(cell));
   }
+  auto cell = [&](std::size_t i) { return cells[i]; };
   if (!checkNamedColumns(r, layout, names.number)) return false;
   for (std::size_t i = 0; i < layout.columns.size(); ++i) {
     const Column c = layout.columns[i];
     if (c == Column::Other) table.ignoredColumns.push_back(layout.names[i]);
     if (c == Column::A) table.cellEdge = true;
     if (c == Column::V) table.volume = true;
+    if (c == Column::P) table.pressureUnit = detail::unitOf(cell(i));
+    if (c == Column::V || c == Column::A) table.volumeUnit = detail::unitOf(cell(i));
   }
   table.named = true;
   return true;
@@ -253,29 +260,60 @@ bool readCell(Reader& r, const Line& line, const Layout& layout, std::size_t i, 
 bool readRow(Reader& r, const Line& line, const Layout& layout, std::vector<std::string_view>& cells,
              DataTable& table) {
   splitCells(line.text, layout.separator, cells);
-  if (cells.size() > layout.columns.size()) {
+  const std::string expected = std::string(table.named ? "line names " : "data line has ") +
+                               std::to_string(layout.columns.size());
+  // Between blanks an empty cell leaves no trace: the values after it would
+  // move one column to the left.
+  if (layout.separator == Separator::Blanks && cells.size() < layout.columns.size()) {
     return r.fail(line.number, {},
-                  std::to_string(cells.size()) + " columns where the first " +
-                      (table.named ? "line names " : "data line has ") + std::to_string(layout.columns.size()));
+                  std::to_string(cells.size()) + " values where the first " + expected +
+                      " columns; blank-separated columns cannot leave a cell empty: write a placeholder "
+                      "(0 for a sigma not given) or separate the columns with commas");
   }
+  if (cells.size() > layout.columns.size())
+    return r.fail(line.number, {}, std::to_string(cells.size()) + " columns where the first " + expected);
   double values[7] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
   for (std::size_t i = 0; i < layout.columns.size(); ++i) {
     if (layout.columns[i] == Column::Other) continue;
     const std::string_view text = i < cells.size() ? cells[i] : std::string_view();
     if (!readCell(r, line, layout, i, text, values[static_cast<int>(layout.columns[i])])) return false;
   }
-  // A sigma of V above V itself is no measurement: four columns without
-  // names in the console's order (P, V, sigP, sigV) read as P, sigP, V, sigV.
-  const double V = values[static_cast<int>(Column::V)], sigV = values[static_cast<int>(Column::SigV)];
-  if (!table.named && layout.columns.size() == 4 && sigV > V)
-    return r.fail(line.number, "sigV",
-                  "larger than V; four columns without names are P, sigP, V, sigV: name them in a first line");
   table.P.push_back(values[static_cast<int>(Column::P)]);
   table.V.push_back(values[static_cast<int>(Column::V)] + values[static_cast<int>(Column::A)]);
   table.sigP.push_back(values[static_cast<int>(Column::SigP)]);
   table.sigV.push_back(values[static_cast<int>(Column::SigV)] + values[static_cast<int>(Column::SigA)]);
   table.line.push_back(line.number);
   return true;
+}
+
+// A line of names as a file with this separator writes it.
+std::string namesLine(std::initializer_list<std::string_view> names, Separator sep) {
+  const char c = sep == Separator::Tab ? '\t' : sep == Separator::Semicolon ? ';' : sep == Separator::Comma ? ',' : ' ';
+  std::string out;
+  for (std::string_view n : names) {
+    if (!out.empty()) out += c;
+    out += n;
+  }
+  return out;
+}
+
+// Four columns without names are P, sigP, V, sigV. Written in the other
+// common order, P, V, sigP, sigV, the second column holds volumes: larger
+// than the pressure on most rows, or than a tenth of it on every row, where a
+// sigma of P is neither. Cells that are not numbers (an empty sigma) are left
+// to the reading of the rows.
+bool secondColumnIsSigma(const std::vector<Line>& lines, Separator sep) {
+  std::size_t rows = 0, aboveP = 0, aboveTenth = 0;
+  std::vector<std::string_view> cells;
+  for (const Line& line : lines) {
+    splitCells(line.text, sep, cells);
+    double P = 0.0, second = 0.0;
+    if (cells.size() < 2 || !readNumber(cells[0], sep, P) || !readNumber(cells[1], sep, second)) continue;
+    ++rows;
+    if (second > std::fabs(P)) ++aboveP;
+    if (second > 0.1 * std::fabs(P)) ++aboveTenth;
+  }
+  return rows == 0 || (2 * aboveP <= rows && aboveTenth < rows);
 }
 
 bool readTable(Reader& r, std::string_view text, DataTable& table) {
@@ -287,6 +325,12 @@ bool readTable(Reader& r, std::string_view text, DataTable& table) {
   layout.separator = separatorOf(lines[firstData].text);
   if (named ? !namedLayout(r, lines.front(), layout, table) : !unnamedLayout(r, lines.front(), layout))
     return false;
+  if (!named && layout.columns.size() == 4 && !secondColumnIsSigma(lines, layout.separator))
+    return r.fail(lines.front().number, {},
+                  "four columns without names are read as P, sigP, V, sigV, but the second column is no sigma "
+                  "of the first (in the order P, V, sigP, sigV?): write the names in a first line, '" +
+                      namesLine({"P", "V", "sigP", "sigV"}, layout.separator) + "' or '" +
+                      namesLine({"P", "sigP", "V", "sigV"}, layout.separator) + "'");
   std::vector<std::string_view> cells;
   for (std::size_t i = firstData; i < lines.size(); ++i) {
     if (!readRow(r, lines[i], layout, cells, table)) return false;

@@ -72,7 +72,7 @@ bool evalModelOf(EosKind kind, bool linear, const eos::Parameters& p, EvalModel&
 EvalTable evalTable(const EvalModel& e, bool atPressure, std::span<const double> values) {
   EvalTable t;
   const bool linear = e.model.linear;
-  t.names = {"P", linear ? "a" : "V", "K", "Kp", "f", "F"};
+  t.names = {"P", linear ? "a" : "V", "K", "Kp", strainName(e.model.type), normalisedPressureName(e.model.type)};
   if (e.hasCovariance) {
     t.names.push_back(atPressure ? (linear ? "sigma_a" : "sigma_V") : "sigma_P");
     t.names.insert(t.names.end(), {"sigma_K", "sigma_Kp"});

@@ -1,7 +1,10 @@
 // Fits as csv tables.
 #include "eosdata/fit_csv.h"
 
+#include <cmath>
+
 #include "eosdata/fit_json.h"
+#include "eosdata/fit_tables.h"
 #include "eosdata/names.h"
 
 namespace eosdata {
@@ -15,14 +18,22 @@ void appendNumber(std::string& out, double v) {
 
 }  // namespace
 
-std::string csvCell(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
+std::string comparisonCsv(const std::vector<std::vector<ComparisonRow>>& tables,
+                          const std::vector<std::string>& files) {
+  std::string out = "file,rank,eos,k,n,chi2w,wss,aic,aicc,bic,delta_aicc,nested_in,F,p_value,status\n";
+  for (std::size_t t = 0; t < tables.size(); ++t) {
+    for (std::size_t i = 0; i < tables[t].size(); ++i) {
+      const ComparisonRow& c = tables[t][i];
+      out += csvCell(files[t]) + "," + std::to_string(i + 1) + "," + c.eos + "," + std::to_string(c.k) + "," +
+             std::to_string(c.n);
+      for (double v : {c.chi2w, c.wss, c.aic, c.aicc, c.bic, c.deltaAicc}) appendNumber(out, v);
+      out += "," + c.nestedIn;
+      appendNumber(out, c.F);
+      appendNumber(out, c.pValue);
+      out += std::string(",") + eosdata::statusName(c.status) + "\n";
+    }
   }
-  return out + "\"";
+  return out;
 }
 
 std::string csvTable(std::span<const std::string> names, std::span<const std::vector<double>> rows) {
@@ -39,40 +50,35 @@ std::string csvTable(std::span<const std::string> names, std::span<const std::ve
   return out;
 }
 
-std::string fitSummaryCsv(std::span<const FitRecord> records) {
-  bool allLinear = !records.empty();
-  for (const auto& r : records) allLinear = allLinear && r.model.linear == 1;
-  const char* first = allLinear ? "ao" : "Vo";
-  std::string out = std::string("file,eos,n,") + first + ",esd_" + first +
-                    ",Ko,esd_Ko,Kp,esd_Kp,Kpp,esd_Kpp,chi2w,status\n";
-  for (const auto& r : records) {
-    int n = 0;
-    for (const auto& p : r.points) n += p.excluded ? 0 : 1;
-    out += csvCell(r.file) + "," + eosShortName({r.model.type, r.model.order}) + "," + std::to_string(n);
-    for (int k = 0; k < 4; ++k) {
-      if (k >= r.parameterCount) {
-        out += ",,";
-        continue;
-      }
-      const bool volume = k == 0 && r.model.linear == 1 && !allLinear;
-      appendNumber(out, volume ? r.model.Vo : r.parameters[k].value);
-      appendNumber(out, volume ? r.volumeEsd : r.parameters[k].esd);
-    }
-    appendNumber(out, r.chi2w);
-    out += std::string(",") + statusName(r.status) + "\n";
-  }
-  return out;
-}
 
+// Vinet's strain columns are eta and lnH; a batch of Vinet and other fits
+// has both sets of columns, each empty where it does not apply.
 std::string residualsCsv(std::span<const FitRecord> records, bool withFile) {
+  bool vinet = false, other = false;
+  for (const auto& r : records) (r.model.type == eoscore::kVinet ? vinet : other) = true;
   std::string out = withFile ? "file," : "";
-  out += "row,P,V,sigP,sigV,Pcalc,residual,weight,f,sigf,F,sigF,excluded\n";
+  out += "row,P,V,sigP,sigV,Pcalc,residual,weight,normalised_residual,outlier,leverage,cooks_distance";
+  if (other || !vinet) out += ",f,sigf,F,sigF";
+  if (vinet) out += ",eta,sigeta,lnH,siglnH";
+  out += ",excluded\n";
   for (const auto& r : records) {
     const std::string file = withFile ? csvCell(r.file) + "," : "";
+    const bool isVinet = r.model.type == eoscore::kVinet;
     for (const auto& p : r.points) {
-      out += file + std::to_string(p.row);
-      for (double v : {p.P, p.V, p.sigP, p.sigV, p.Pcalc, p.residual, p.weight, p.f, p.sigf, p.F, p.sigF})
+      // A joint fit's rows each name their own file.
+      const bool joint = withFile && p.set >= 0 && static_cast<std::size_t>(p.set) < r.files.size() && r.files.size() > 1;
+      out += (joint ? csvCell(r.files[static_cast<std::size_t>(p.set)]) + "," : file) + std::to_string(p.row);
+      for (double v : {p.P, p.V, p.sigP, p.sigV, p.Pcalc, p.residual, p.weight, p.normalisedResidual})
         appendNumber(out, v);
+      out += std::fabs(p.normalisedResidual) > kOutlierLimit ? ",true" : ",false";
+      for (double v : {p.leverage, p.cooksDistance}) appendNumber(out, v);
+      if (vinet && !isVinet) {
+        for (double v : {p.f, p.sigf, p.F, p.sigF}) appendNumber(out, v);
+        out += ",,,,";
+      } else {
+        if (other && isVinet) out += ",,,,";
+        for (double v : {p.f, p.sigf, p.F, p.sigF}) appendNumber(out, v);
+      }
       out += p.excluded ? ",true\n" : ",false\n";
     }
   }

@@ -45,10 +45,18 @@ Json parametersJson(const FitRecord& r) {
   Json out = Json::object();
   for (int k = 0; k < r.parameterCount; ++k) {
     const ParameterRecord& p = r.parameters[k];
-    out[parameterName(k, linearOf(r))] = Json{{"value", jsonNumber(p.value)},
-                                               {"esd", jsonNumber(p.esd)},
-                                               {"refined", p.refined},
-                                               {"implied", p.implied}};
+    Json one{{"value", jsonNumber(p.value)}, {"esd", jsonNumber(p.esd)}, {"refined", p.refined},
+             {"implied", p.implied}};
+    if (p.prior) one["prior"] = Json{{"value", jsonNumber(p.priorValue)}, {"sigma", jsonNumber(p.priorSigma)}};
+    if (r.perFileSlot[k]) {
+      Json files = Json::array();
+      for (std::size_t f = 0; f < r.perFile.size() && f < r.files.size(); ++f) {
+        const ParameterRecord& own = r.perFile[f][static_cast<std::size_t>(k)];
+        files.push_back(Json{{"file", r.files[f]}, {"value", jsonNumber(own.value)}, {"esd", jsonNumber(own.esd)}});
+      }
+      one["per_file"] = files;
+    }
+    out[parameterName(k, linearOf(r))] = one;
   }
   return out;
 }
@@ -73,6 +81,7 @@ int fittedRows(const FitRecord& r) {
 Json headJson(const FitRecord& r) {
   Json j = Json::object();
   if (!r.file.empty()) j["file"] = r.file;
+  if (r.files.size() > 1) j["files"] = r.files;
   j["eos"] = Json{{"type", eosTypeKey(r.model.type)}, {"order", r.model.order}, {"linear", linearOf(r)}};
   j["parameters"] = parametersJson(r);
   j["covariance"] = matrixJson(r.covariance);
@@ -87,35 +96,76 @@ Json headJson(const FitRecord& r) {
   j["dof"] = r.dof;
   j["aic"] = jsonNumber(r.aic);
   j["bic"] = jsonNumber(r.bic);
+  j["aicc"] = jsonNumber(r.aicc);
+  j["wss"] = jsonNumber(r.weightedSum);
+  j["prior_sum"] = jsonNumber(r.priorSum);
   j["cycles"] = r.cycles;
-  j["status"] = statusName(r.status);
+  j["status"] = eosdata::statusName(r.status);
+  j["status_detail"] = r.statusDetail.empty() ? Json(nullptr) : Json(r.statusDetail);
   j["failed_row"] = r.failedRow > 0 ? Json(r.failedRow) : Json(nullptr);
   const char* sigma = failedSigmaName(r.weightFailure);
   j["failed_sigma"] = sigma ? Json(sigma) : Json(nullptr);
   j["n"] = fittedRows(r);
   j["ignored_columns"] = r.ignoredColumns;
   j["note"] = r.note.empty() ? Json(nullptr) : Json(r.note);
+  j["V_read_as_cell_edges"] = r.volumeColumnAsEdges;
+  j["units"] = Json{{"P", r.pressureUnit.empty() ? Json(nullptr) : Json(r.pressureUnit)},
+                    {"V", r.volumeUnit.empty() ? Json(nullptr) : Json(r.volumeUnit)}};
   return j;
 }
 
+// The keys of a point's strain and normalised pressure and their sigmas:
+// f, sigf, F, sigF; eta, sigeta, lnH, siglnH for Vinet.
+struct StrainKeys {
+  std::string f, sigf, F, sigF;
+  explicit StrainKeys(int type)
+      : f(strainName(type)), sigf("sig" + f), F(normalisedPressureName(type)), sigF("sig" + F) {}
+};
+
 // One point on one line, as writeJson writes an object of scalars, without
 // building its tree: the points are most of a fit's json.
-void appendPoint(std::string& out, const PointRecord& p) {
+void appendPoint(std::string& out, const PointRecord& p, const StrainKeys& k, bool joint) {
   out += "{\"row\": ";
   out += std::to_string(p.row);
-  const std::pair<const char*, double> numbers[] = {
-      {"P", p.P},         {"V", p.V},           {"sigP", p.sigP}, {"sigV", p.sigV}, {"Pcalc", p.Pcalc},
-      {"residual", p.residual}, {"weight", p.weight}, {"f", p.f}, {"sigf", p.sigf}, {"F", p.F}, {"sigF", p.sigF}};
-  for (const auto& [key, value] : numbers) {
+  const std::pair<const std::string*, double> strain[] = {{&k.f, p.f}, {&k.sigf, p.sigf}, {&k.F, p.F}, {&k.sigF, p.sigF}};
+  const std::pair<const char*, double> before[] = {{"P", p.P},         {"V", p.V},           {"sigP", p.sigP},
+                                                   {"sigV", p.sigV},   {"Pcalc", p.Pcalc},   {"residual", p.residual},
+                                                   {"weight", p.weight}};
+  const std::pair<const char*, double> after[] = {
+      {"normalised_residual", p.normalisedResidual}, {"leverage", p.leverage}, {"cooks_distance", p.cooksDistance}};
+  auto put = [&](const char* key, double value) {
     out += ", \"";
     out += key;
     out += "\": ";
     detail::appendJsonNumber(out, value);
+  };
+  for (const auto& [key, value] : before) put(key, value);
+  for (const auto& [key, value] : strain) {
+    detail::appendJsonText(out.append(", "), *key);
+    out += ": ";
+    detail::appendJsonNumber(out, value);
   }
-  out += p.excluded ? ", \"excluded\": true}" : ", \"excluded\": false}";
+  for (const auto& [key, value] : after) put(key, value);
+  out += p.excluded ? ", \"excluded\": true" : ", \"excluded\": false";
+  if (joint) out += ", \"file\": " + std::to_string(p.set);  // an index into "files"
+  out += '}';
+}
+
+// A file without a fit: its file, the EoS asked for, its status and why.
+void writeUnfitted(std::string& out, const FitRecord& r, int indent) {
+  const Json j{{"file", r.file},
+               {"eos", Json{{"type", eosTypeKey(r.model.type)}, {"order", r.model.order}, {"linear", linearOf(r)}}},
+               {"status", r.unfitted},
+               {"message", r.message},
+               {"ignored_columns", r.ignoredColumns}};
+  std::string text;
+  detail::writeJson(text, j, indent);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\n')) text.pop_back();
+  out += text;
 }
 
 void writeRecord(std::string& out, const FitRecord& r, int indent) {
+  if (!r.unfitted.empty()) return writeUnfitted(out, r, indent);
   const std::string pad(static_cast<std::size_t>(indent), ' ');
   std::string head;
   detail::writeJson(head, headJson(r), indent);
@@ -123,10 +173,11 @@ void writeRecord(std::string& out, const FitRecord& r, int indent) {
   while (!head.empty() && (head.back() == ' ' || head.back() == '\n')) head.pop_back();
   out += head;
   out += ",\n" + pad + "  \"points\": [";
+  const StrainKeys keys(r.model.type);
   for (std::size_t i = 0; i < r.points.size(); ++i) {
     out += i == 0 ? "\n" : ",\n";
     out += pad + "    ";
-    appendPoint(out, r.points[i]);
+    appendPoint(out, r.points[i], keys, r.files.size() > 1);
   }
   out += r.points.empty() ? "]" : "\n" + pad + "  ]";
   out += "\n" + pad + "}";
@@ -148,6 +199,33 @@ std::string fitJsonArray(std::span<const FitRecord> records) {
     writeRecord(out, records[i], 2);
   }
   out += records.empty() ? "]\n" : "\n]\n";
+  return out;
+}
+
+std::string comparisonJson(std::span<const FitRecord> fits, const std::vector<ComparisonRow>& rows, int indent) {
+  const std::string pad(static_cast<std::size_t>(indent), ' ');
+  std::string out = "{\n" + pad + "  \"file\": ";
+  detail::writeJson(out, fits.empty() ? Json(nullptr) : Json(fits.front().file), 0);
+  out += ",\n" + pad + "  \"comparison\": [";
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const ComparisonRow& c = rows[i];
+    Json row{{"eos", c.eos},   {"k", c.k},
+             {"n", c.n},       {"chi2w", jsonNumber(c.chi2w)},
+             {"wss", jsonNumber(c.wss)}, {"aic", jsonNumber(c.aic)},
+             {"aicc", jsonNumber(c.aicc)}, {"bic", jsonNumber(c.bic)},
+             {"delta_aicc", jsonNumber(c.deltaAicc)},
+             {"nested_in", c.nestedIn.empty() ? Json(nullptr) : Json(c.nestedIn)},
+             {"F", jsonNumber(c.F)}, {"p_value", jsonNumber(c.pValue)},
+             {"status", eosdata::statusName(c.status)}};
+    out += (i == 0 ? "\n" : ",\n") + pad + "    ";
+    detail::writeJson(out, row, indent + 4);
+  }
+  out += (rows.empty() ? "]" : "\n" + pad + "  ]") + std::string(",\n") + pad + "  \"fits\": [";
+  for (std::size_t i = 0; i < fits.size(); ++i) {
+    out += (i == 0 ? "\n" : ",\n") + pad + "    ";
+    writeRecord(out, fits[i], indent + 4);
+  }
+  out += (fits.empty() ? "]" : "\n" + pad + "  ]") + std::string("\n") + pad + "}";
   return out;
 }
 
@@ -203,6 +281,13 @@ struct JsonReader {
     if (!j->is_string()) return fail("\"" + std::string(key) + "\" is not a text");
     out = j->get<std::string>();
     return true;
+  }
+
+  // A number that earlier results lack (AICc, the weighted sum, a point's
+  // normalised residual, leverage and Cook's distance): NaN then.
+  bool optionalNumber(const Json& object, const char* key, double& out) {
+    out = kNaN;
+    return object.find(key) == object.end() || number(object, key, out);
   }
 
   // A key that may be absent or null: out keeps its value then.
@@ -279,6 +364,11 @@ bool readParameters(JsonReader& r, const Json& j, FitRecord& rec) {
     if (one == nullptr || !r.number(*one, "value", p.value) || !r.number(*one, "esd", p.esd) ||
         !r.boolean(*one, "refined", p.refined) || !r.boolean(*one, "implied", p.implied))
       return false;
+    const auto prior = one->find("prior");
+    if (prior != one->end() && !prior->is_null()) {
+      p.prior = true;
+      if (!r.number(*prior, "value", p.priorValue) || !r.number(*prior, "sigma", p.priorSigma)) return false;
+    }
     *slots[k] = p.value;
   }
   return true;
@@ -312,6 +402,9 @@ bool readStatistics(JsonReader& r, const Json& j, FitRecord& rec) {
     return false;
   if (!parseWeightingName(weighting, rec.weighting)) return r.fail("unknown weighting \"" + weighting + "\"");
   if (!parseStatusName(status, rec.status)) return r.fail("unknown status \"" + status + "\"");
+  if (!r.optionalNumber(j, "aicc", rec.aicc) || !r.optionalNumber(j, "wss", rec.weightedSum) ||
+      !r.optionalNumber(j, "prior_sum", rec.priorSum) || !r.optionalText(j, "status_detail", rec.statusDetail))
+    return false;
   const auto row = j.find("failed_row");
   if (row != j.end() && !row->is_null() && !r.integer(j, "failed_row", rec.failedRow)) return false;
   std::string sigma;
@@ -323,16 +416,25 @@ bool readStatistics(JsonReader& r, const Json& j, FitRecord& rec) {
   return true;
 }
 
-bool readPoint(JsonReader& r, const Json& j, PointRecord& p) {
+bool readPoint(JsonReader& r, const Json& j, const StrainKeys& k, PointRecord& p) {
   return r.integer(j, "row", p.row) && r.number(j, "P", p.P) && r.number(j, "V", p.V) &&
          r.number(j, "sigP", p.sigP) && r.number(j, "sigV", p.sigV) && r.number(j, "Pcalc", p.Pcalc) &&
-         r.number(j, "residual", p.residual) && r.number(j, "weight", p.weight) && r.number(j, "f", p.f) &&
-         r.number(j, "sigf", p.sigf) && r.number(j, "F", p.F) && r.number(j, "sigF", p.sigF) &&
-         r.boolean(j, "excluded", p.excluded);
+         r.number(j, "residual", p.residual) && r.number(j, "weight", p.weight) &&
+         r.number(j, k.f.c_str(), p.f) && r.number(j, k.sigf.c_str(), p.sigf) && r.number(j, k.F.c_str(), p.F) &&
+         r.number(j, k.sigF.c_str(), p.sigF) && r.boolean(j, "excluded", p.excluded) &&
+         r.optionalNumber(j, "normalised_residual", p.normalisedResidual) &&
+         r.optionalNumber(j, "leverage", p.leverage) && r.optionalNumber(j, "cooks_distance", p.cooksDistance);
 }
 
 bool readExtras(JsonReader& r, const Json& j, FitRecord& rec) {
   if (!r.optionalText(j, "file", rec.file) || !r.optionalText(j, "note", rec.note)) return false;
+  const auto units = j.find("units");
+  if (units != j.end() && !units->is_null() &&
+      !(units->is_object() && r.optionalText(*units, "P", rec.pressureUnit) &&
+        r.optionalText(*units, "V", rec.volumeUnit)))
+    return r.fail("\"units\" is not an object of texts P and V");
+  const auto edges = j.find("V_read_as_cell_edges");
+  if (edges != j.end() && !r.boolean(j, "V_read_as_cell_edges", rec.volumeColumnAsEdges)) return false;
   const auto ignored = j.find("ignored_columns");
   if (ignored == j.end()) return true;
   if (!ignored->is_array()) return r.fail("\"ignored_columns\" is not a list");
@@ -353,8 +455,9 @@ bool readRecord(JsonReader& r, const Json& j, FitRecord& rec) {
   if (points == nullptr) return false;
   if (!points->is_array()) return r.fail("\"points\" is not a list");
   rec.points.resize(points->size());
+  const StrainKeys keys(rec.model.type);
   for (std::size_t i = 0; i < points->size(); ++i) {
-    if (!readPoint(r, (*points)[i], rec.points[i])) return false;
+    if (!readPoint(r, (*points)[i], keys, rec.points[i])) return false;
   }
   return true;
 }
@@ -383,6 +486,11 @@ bool parseFitJsonText(std::string_view text, FitRecord& record, std::string& err
   }
   FitRecord rec;
   JsonReader reader{error};
+  // The record of a file of a batch that has no fit.
+  if (j.is_object() && j.contains("message") && j["message"].is_string() && !j.contains("parameters")) {
+    error = "holds no fit: " + j["message"].get<std::string>();
+    return false;
+  }
   if (!readRecord(reader, j, rec)) return false;
   record = std::move(rec);
   return true;

@@ -1,4 +1,5 @@
-// The names of fit statuses and weighting schemes in results.
+// The names of fit statuses and weighting schemes in results, and the
+// remarks on the reading of a fit's file.
 #include "eosdata/fit_record.h"
 
 #include <eoscore/model_conversion.h>
@@ -8,32 +9,34 @@
 
 namespace eosdata {
 
-const char* statusName(eoscore::FitStatus status) {
-  switch (status) {
-    case eoscore::FitStatus::Converged: return "converged";
-    case eoscore::FitStatus::CycleLimit: return "cycle limit";
-    case eoscore::FitStatus::WeightFailed: return "weight failed";
-    case eoscore::FitStatus::ZeroDiagonal:
-    case eoscore::FitStatus::NotPositiveDefinite: return "not positive definite";
-    case eoscore::FitStatus::InvalidData: return "invalid data";
-    case eoscore::FitStatus::Diverged: return "diverged";
-    case eoscore::FitStatus::Interrupted: return "interrupted";
-  }
-  return "?";
-}
+const char* statusName(eos::MinimiserStatus status) { return eos::statusName(status); }
 
-bool parseStatusName(std::string_view name, eoscore::FitStatus& status) {
-  constexpr eoscore::FitStatus all[] = {eoscore::FitStatus::Converged, eoscore::FitStatus::CycleLimit,
-                                        eoscore::FitStatus::WeightFailed,
-                                        eoscore::FitStatus::NotPositiveDefinite, eoscore::FitStatus::InvalidData,
-                                        eoscore::FitStatus::Diverged};
-  for (eoscore::FitStatus s : all) {
-    if (name == statusName(s)) {
+bool parseStatusName(std::string_view name, eos::MinimiserStatus& status) {
+  using S = eos::MinimiserStatus;
+  constexpr S all[] = {S::Converged, S::NotDetermined, S::Diverged, S::CycleLimit, S::WeightFailed, S::InvalidStart};
+  for (S s : all) {
+    if (name == eos::statusName(s)) {
       status = s;
       return true;
     }
   }
-  return false;
+  if (name == "not positive definite") status = S::NotDetermined;
+  else if (name == "invalid data") status = S::InvalidStart;
+  else return false;
+  return true;
+}
+
+std::string recordStatus(const FitRecord& r) { return r.unfitted.empty() ? eosdata::statusName(r.status) : r.unfitted; }
+
+std::vector<std::string> readingRemarks(const FitRecord& r) {
+  std::vector<std::string> out;
+  if (!r.ignoredColumns.empty()) {
+    std::string line = "columns not read:";
+    for (std::size_t i = 0; i < r.ignoredColumns.size(); ++i) line += (i ? ", " : " ") + r.ignoredColumns[i];
+    out.push_back(std::move(line));
+  }
+  if (r.volumeColumnAsEdges) out.emplace_back("column V read as cell edges");
+  return out;
 }
 
 const char* weightingName(eoscore::Weighting weighting) {

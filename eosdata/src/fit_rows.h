@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <eoscore/fit.h>
+#include <eoscore/isotherm_fit.h>
 
 #include "eosdata/fit_table.h"
 
@@ -44,6 +45,17 @@ bool chooseWeighting(const DataTable& table, const FitRows& rows, WeightRequest 
 
 // The record of `result`, a fit of `rows` of `table` with `weighting`.
 FitRecord fitRecord(const DataTable& table, const FitRows& rows, const FitRequest& request,
-                    eoscore::Weighting weighting, const eoscore::FitResult& result);
+                    eoscore::Weighting weighting, const eos::IsothermFitResult& result);
+
+// The record of a joint fit of `rows` of `tables`: parameters, matrices and
+// statistics from the result (the matrices those of the first table's
+// model), the points of every table in order with their table index, and
+// the parameters of each table in perFile when some slot is its own.
+FitRecord jointRecord(const std::vector<DataTable>& tables, const std::vector<FitRows>& rows,
+                      const FitRequest& request, eoscore::Weighting weighting, const eos::IsothermFitResult& result);
+
+// What a user does about a fit that did not converge, in words; empty for a
+// converged one.
+std::string statusDetail(const eos::IsothermFitResult& result, bool linear);
 
 }  // namespace eosdata::detail

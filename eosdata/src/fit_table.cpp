@@ -4,12 +4,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <optional>
 
+#include <eoscore/isotherm_fit.h>
 #include <eoscore/leading_cycles.h>
+#include <eoscore/model_conversion.h>
 #include <eoscore/uncertainty.h>
 
 #include "fit_rows.h"
+#include "point_diagnostics.h"
+#include "starting_values.h"
 
 namespace eosdata {
 namespace {
@@ -25,9 +31,6 @@ bool refuse(RequestError& error, RequestFault fault, std::string message) {
 }
 
 bool checkRequest(const DataTable& table, const FitRequest& q, bool linear, RequestError& error) {
-  if (linear && table.volume)
-    return refuse(error, RequestFault::VolumeColumnLinear,
-                  "the file names volumes (V); a linear fit needs cell edges (a column named a)");
   for (int row : q.excluded) {
     if (row < 0 || static_cast<std::size_t>(row) >= table.rows())
       return refuse(error, RequestFault::ExcludedRowOutOfRange,
@@ -62,37 +65,136 @@ bool enoughRows(const FitRows& rows, const int refine[4], RequestError& error) {
   return refuse(error, RequestFault::TooFewPoints, message);
 }
 
-// The estimate from the data, then the values the request gives; implied
-// values applied. Slot 0 values given as cell edges are cubed.
-bool startingModel(const FitRequest& q, bool linear, const FitRows& rows, eoscore::EosModel& m,
-                   RequestError& error) {
-  m = eoscore::EosModel{q.eos.type, q.eos.order, linear ? 1 : 0, kNaN, kNaN, kNaN, 0.0};
-  bool complete = true;
-  for (int k = 0; k < parameterCount(q.eos.type); ++k) {
-    if (!parameterImplied(q.eos, k) && !q.fixed[k] && !q.started[k]) complete = false;
+eos::Weighting isothermWeighting(eoscore::Weighting w) {
+  switch (w) {
+    case eoscore::Weighting::SigmaP: return eos::Weighting::SigmaP;
+    case eoscore::Weighting::SigmaV: return eos::Weighting::SigmaV;
+    case eoscore::Weighting::Both: return eos::Weighting::Both;
+    default: return eos::Weighting::Unit;
   }
-  // A request that gives every free parameter needs no estimate (and the
-  // estimate costs more than the fit).
-  if (!complete && !eoscore::estimateStartingModel(q.eos.type, q.eos.order, rows.data(), m))
-    return refuse(error, RequestFault::NoStartingModel,
-                  "the data give no starting model (they need two distinct points): give start values");
-  double* slots[4] = {&m.Vo, &m.Ko, &m.Kp, &m.Kpp};
+}
+
+// The given values in the slots of m; slot 0 values given as cell edges
+// are cubed.
+void applyGivenValues(const FitRequest& q, eos::Isotherm& m) {
   for (int k = 0; k < 4; ++k) {
     if (!q.fixed[k] && !q.started[k]) continue;
     double v = q.fixed[k] ? q.fixValue[k] : q.startValue[k];
     if (k == 0 && q.cellEdgeValues) v = v * (v * v);
-    *slots[k] = v;
+    m.p[eos::kAllParams[k]] = v;
   }
-  m.linear = linear ? 1 : 0;
-  eoscore::applyImpliedValues(m);
+}
+
+// The estimate from the data, then the values the request gives; implied
+// values applied. Where the data give no estimate, values given for some
+// parameters are completed with rough ones (detail::roughStartingValues).
+bool startingModel(const FitRequest& q, bool linear, const FitRows& rows, eos::Isotherm& m, RequestError& error) {
+  m = eos::Isotherm{eoscore::isothermType(q.eos.type), q.eos.order, linear, {kNaN, kNaN, kNaN, 0.0}};
+  bool complete = true, someGiven = false;
+  for (int k = 0; k < parameterCount(q.eos.type); ++k) {
+    if (!parameterImplied(q.eos, k) && !q.fixed[k] && !q.started[k]) complete = false;
+    if (q.fixed[k] || q.started[k]) someGiven = true;
+  }
+  // A request that gives every free parameter needs no estimate.
+  if (!complete) {
+    const eos::PvData data{rows.P, rows.V, {}, {}};
+    const std::optional<eos::Isotherm> estimate =
+        eos::estimateStart(m.type, m.order, linear, std::span<const eos::PvData>(&data, 1));
+    if (estimate) {
+      m = *estimate;
+    } else {
+      const std::string lack =
+          "the data give no starting model (" + detail::startingModelLack(rows.P, rows.V, m.type) + ")";
+      if (!someGiven) return refuse(error, RequestFault::NoStartingModel, lack + ": give start values");
+      if (q.eos.order == 4 && !q.fixed[3] && !q.started[3]) m.p.Kpp = kNaN;
+      applyGivenValues(q, m);
+      if (!detail::roughStartingValues(rows.P, rows.V, m))
+        return refuse(error, RequestFault::NoStartingModel, lack + ": give a start value of Ko too");
+    }
+  }
+  applyGivenValues(q, m);
+  m.linear = linear;
+  eos::applyImpliedValues(m);
+  return true;
+}
+
+
+// The fit from the parameters that Gauss-Newton cycles in the console
+// library's faster arithmetic reach (eoscore/leading_cycles.h), a few
+// steps from the minimum, where they settle; from the request's start
+// where they do not (or the fit from there does not converge). Only for
+// weighted fits without priors: the estimate from the data is already the
+// unweighted fit, and the cycles know no priors.
+eos::IsothermFitResult fitFromLeadingCycles(const FitRows& rows, eoscore::Weighting weighting, const int refine[4],
+                                            const eos::IsothermFitRequest& fit, const eos::PvData& data) {
+  const std::span<const eos::PvData> sets(&data, 1);
+  if (fit.priors.empty() && weighting != eoscore::Weighting::Unit) {
+    eoscore::FitOptions options;
+    for (int k = 0; k < 4; ++k) options.refine[k] = refine[k];
+    options.weighting = weighting;
+    eoscore::EosModel lead;
+    int cycles = 0;
+    if (eoscore::leadingCycles(eoscore::consoleModelOf(fit.start), options, rows.data(), lead, cycles)) {
+      eos::IsothermFitRequest near = fit;
+      near.start = eoscore::isothermOf(lead);
+      near.start.linear = fit.start.linear;
+      eos::applyImpliedValues(near.start);
+      if (eos::isUsable(near.start)) {
+        eos::IsothermFitResult r = eos::fitIsotherm(sets, near);
+        if (r.status == eos::MinimiserStatus::Converged) {
+          r.fit.iterations += cycles;
+          return r;
+        }
+      }
+    }
+  }
+  return eos::fitIsotherm(sets, fit);
+}
+
+// The table with the request's sigmas in place of its columns, and the
+// note that says so.
+DataTable withRequestedSigmas(const DataTable& table, const FitRequest& q, bool linear, std::string& note) {
+  DataTable t = table;
+  auto replace = [&](const SigmaRequest& r, const std::vector<double>& x, std::vector<double>& sigma, bool& has,
+                     const char* name) {
+    if (!r.given) return;
+    for (std::size_t i = 0; i < x.size(); ++i) sigma[i] = requestedSigma(r, x[i]);
+    has = true;
+    if (!note.empty()) note += "; ";
+    note += std::string(name) + " of every row as requested, not from the file";
+  };
+  replace(q.sigmaP, t.P, t.sigP, t.hasSigP, "sigma of P");
+  replace(q.sigmaV, t.V, t.sigV, t.hasSigV, linear ? "sigma of a" : "sigma of V");
+  return t;
+}
+
+// The priors in volume terms, each on a refined parameter.
+bool priorsOf(const FitRequest& q, const int refine[4], bool linear, std::vector<eos::ParameterPrior>& out,
+              RequestError& error) {
+  bool seen[4] = {false, false, false, false};
+  for (const PriorRequest& p : q.priors) {
+    const std::string name = parameterName(p.slot, linear);
+    if (p.slot < 0 || p.slot > 3 || refine[p.slot] != 1)
+      return refuse(error, RequestFault::PriorNotRefined,
+                    "a prior needs a refined parameter; " + name + " is " +
+                        (p.slot >= 0 && p.slot < 4 && q.fixed[p.slot] ? "fixed" : "not refined by " + eosShortName(q.eos)));
+    if (seen[p.slot]) return refuse(error, RequestFault::PriorNotRefined, "a prior on " + name + " given twice");
+    seen[p.slot] = true;
+    double value = p.value, sigma = p.sigma;
+    if (p.slot == 0 && p.cellEdge) {
+      sigma = 3.0 * value * value * sigma;
+      value = value * (value * value);
+    }
+    out.push_back({eos::kAllParams[p.slot], value, sigma});
+  }
   return true;
 }
 
 // A fit that ended (converged or at the cycle limit) with values outside
-// the EoS's domain, or NaN, is no result: every P = 1 fitted to Ko = -0.36
-// with a status of converged.
+// the EoS's domain, or NaN, is no result, whatever the minimiser's own test
+// said: its status is diverged.
 bool leftTheDomain(const FitRecord& r) {
-  if (r.status != eoscore::FitStatus::Converged && r.status != eoscore::FitStatus::CycleLimit) return false;
+  if (r.status != eos::MinimiserStatus::Converged && r.status != eos::MinimiserStatus::CycleLimit) return false;
   const eoscore::EosModel& m = r.model;
   const bool finite = std::isfinite(m.Vo) && std::isfinite(m.Ko) && std::isfinite(m.Kp) && std::isfinite(m.Kpp) &&
                       !std::isnan(r.chi2w);
@@ -101,28 +203,132 @@ bool leftTheDomain(const FitRecord& r) {
 
 }  // namespace
 
-bool fitTable(const DataTable& table, const FitRequest& q, FitRecord& record, RequestError& error) {
+bool fitTable(const DataTable& original, const FitRequest& q, FitRecord& record, RequestError& error) {
   error = RequestError{};
-  const bool linear = q.linear || table.cellEdge;
+  const bool linear = q.linear || original.cellEdge;
+  std::string sigmaNote;
+  // A copy only where the request replaces a sigma column.
+  DataTable replaced;
+  if (q.sigmaP.given || q.sigmaV.given) replaced = withRequestedSigmas(original, q, linear, sigmaNote);
+  const DataTable& table = q.sigmaP.given || q.sigmaV.given ? replaced : original;
   if (!checkRequest(table, q, linear, error)) return false;
   const FitRows rows = detail::fitRows(table, q.excluded, linear);
   detail::WeightChoice weights;
   if (!detail::chooseWeighting(table, rows, q.weights, linear, weights, error)) return false;
-  eoscore::FitOptions options;
-  refinedSlots(q, options.refine);
-  options.weighting = weights.weighting;
-  options.maxCycles = q.maxCycles;
-  options.interrupt = q.interrupt;
-  if (!enoughRows(rows, options.refine, error)) return false;
-  eoscore::EosModel start;
-  if (!startingModel(q, linear, rows, start, error)) return false;
-  // The cycles before the last run in eoscore's faster arithmetic; the
-  // result, its cycle count included, is fitEos's from `start`.
-  const eoscore::FitResult result = eoscore::fitWithLeadingCycles(start, options, rows.data());
+  int refine[4];
+  refinedSlots(q, refine);
+  if (!enoughRows(rows, refine, error)) return false;
+  eos::IsothermFitRequest fit;
+  if (!startingModel(q, linear, rows, fit.start, error)) return false;
+  for (int k = 0; k < 4; ++k) fit.refine.set(eos::kAllParams[k], refine[k] == 1);
+  fit.weighting = isothermWeighting(weights.weighting);
+  fit.maxIterations = q.maxCycles;
+  if (!priorsOf(q, refine, linear, fit.priors, error)) return false;
+  const eos::PvData data{rows.P, rows.V, rows.sigP, rows.sigV};
+  const eos::IsothermFitResult result = fitFromLeadingCycles(rows, weights.weighting, refine, fit, data);
   record = detail::fitRecord(table, rows, q, weights.weighting, result);
-  record.note = weights.note;
-  if (leftTheDomain(record)) record.status = eoscore::FitStatus::Diverged;
+  record.note = sigmaNote;
+  if (!weights.note.empty()) record.note += (record.note.empty() ? "" : "; ") + weights.note;
+  if (!fit.priors.empty() && weights.weighting == eoscore::Weighting::Unit)
+    record.note += std::string(record.note.empty() ? "" : "; ") +
+                   "unit weights rescale a prior's sigma with the data's by chi^2w: give sigmas of P for the prior "
+                   "to keep its own";
+  for (const eos::ParameterPrior& p : fit.priors) {
+    ParameterRecord& r = record.parameters[static_cast<int>(p.parameter)];
+    r.prior = true;
+    r.priorValue = p.value;
+    r.priorSigma = p.sigma;
+    if (p.parameter == eos::Param::Vo && linear) {
+      r.priorValue = std::cbrt(p.value);
+      r.priorSigma = p.sigma / (3.0 * r.priorValue * r.priorValue);
+    }
+  }
+  if (leftTheDomain(record)) record.status = eos::MinimiserStatus::Diverged;
+  detail::addPointDiagnostics(record, rows, result, fit.weighting);
+  // A linear fit reads the volume column as cell edges, whatever its name.
+  record.volumeColumnAsEdges = linear && table.volume;
   return true;
+}
+
+bool fitTables(std::span<const DataTable> originals, const FitRequest& q, const bool perFile[4], FitRecord& record,
+               RequestError& error) {
+  error = RequestError{};
+  if (originals.empty()) return refuse(error, RequestFault::TooFewPoints, "a joint fit needs data");
+  const bool linear = q.linear || originals.front().cellEdge;
+  std::string sigmaNote;
+  std::vector<DataTable> tables;
+  std::vector<FitRows> rows;
+  std::vector<eos::PvData> sets;
+  detail::WeightChoice first;
+  for (std::size_t t = 0; t < originals.size(); ++t) {
+    std::string note;
+    tables.push_back(withRequestedSigmas(originals[t], q, linear, note));
+    if (t == 0) sigmaNote = note;
+    if (!checkRequest(tables.back(), q, linear, error)) return false;
+    rows.push_back(detail::fitRows(tables.back(), q.excluded, linear));
+    detail::WeightChoice w;
+    if (!detail::chooseWeighting(tables.back(), rows.back(), q.weights, linear, w, error)) return false;
+    if (t == 0) first = w;
+    else if (w.weighting != first.weighting)
+      return refuse(error, RequestFault::JointWeighting,
+                    std::string("the files allow different weightings (") + weightingName(first.weighting) + ", " +
+                        weightingName(w.weighting) + "): give one that all allow");
+  }
+  for (const FitRows& r : rows) sets.push_back({r.P, r.V, r.sigP, r.sigV});
+  int refine[4];
+  refinedSlots(q, refine);
+  FitRows pooled;
+  for (const FitRows& r : rows) {
+    pooled.P.insert(pooled.P.end(), r.P.begin(), r.P.end());
+    pooled.V.insert(pooled.V.end(), r.V.begin(), r.V.end());
+    pooled.excludedCount += r.excludedCount;
+  }
+  if (!enoughRows(pooled, refine, error)) return false;
+  eos::IsothermFitRequest fit;
+  if (!startingModel(q, linear, pooled, fit.start, error)) return false;
+  for (int k = 0; k < 4; ++k) {
+    fit.refine.set(eos::kAllParams[k], refine[k] == 1);
+    fit.perSet.set(eos::kAllParams[k], perFile[k] && refine[k] == 1);
+  }
+  fit.weighting = isothermWeighting(first.weighting);
+  fit.maxIterations = q.maxCycles;
+  if (!priorsOf(q, refine, linear, fit.priors, error)) return false;
+  const eos::IsothermFitResult result = eos::fitIsotherm(sets, fit);
+  // The record of the first table, then every table's points and its own
+  // parameters.
+  record = detail::jointRecord(tables, rows, q, first.weighting, result);
+  record.note = sigmaNote;
+  if (!first.note.empty()) record.note += (record.note.empty() ? "" : "; ") + first.note;
+  for (int k = 0; k < 4; ++k) record.perFileSlot[k] = fit.perSet.test(eos::kAllParams[k]);
+  return true;
+}
+
+bool parseSigmaRequest(std::string_view text, SigmaRequest& sigma) {
+  SigmaRequest s;
+  s.given = true;
+  const std::size_t pct = text.find('%');
+  auto number = [](std::string_view t, double& v) {
+    if (t.empty()) return false;
+    const std::string copy(t);
+    char* end = nullptr;
+    v = std::strtod(copy.c_str(), &end);
+    return end == copy.c_str() + copy.size() && std::isfinite(v) && v >= 0.0;
+  };
+  if (pct == std::string_view::npos) {
+    if (!number(text, s.value)) return false;
+  } else {
+    s.percent = true;
+    if (!number(text.substr(0, pct), s.value)) return false;
+    const std::string_view rest = text.substr(pct + 1);
+    if (!rest.empty() && (rest.front() != ',' || !number(rest.substr(1), s.floor))) return false;
+  }
+  sigma = s;
+  return true;
+}
+
+double requestedSigma(const SigmaRequest& s, double x) {
+  if (!s.percent) return s.value;
+  return std::fmax(s.value / 100.0 * std::fabs(x), s.floor);
 }
 
 std::string rowList(const std::vector<int>& rows) {

@@ -41,15 +41,6 @@ bool plainText(const std::string& s) {
   return true;
 }
 
-void writeText(std::string& out, const std::string& s) {
-  if (plainText(s)) {
-    out += '"';
-    out += s;
-    out += '"';
-  } else {
-    out += Json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  }
-}
 
 void writeScalar(std::string& out, const Json& j) {
   switch (j.type()) {
@@ -57,7 +48,7 @@ void writeScalar(std::string& out, const Json& j) {
       appendJsonNumber(out, j.get<double>());
       return;
     case nlohmann::json::value_t::string:
-      writeText(out, j.get_ref<const std::string&>());
+      appendJsonText(out, j.get_ref<const std::string&>());
       return;
     case nlohmann::json::value_t::boolean:
       out += j.get<bool>() ? "true" : "false";
@@ -76,6 +67,16 @@ void newLine(std::string& out, int indent) {
 }
 
 }  // namespace
+
+void appendJsonText(std::string& out, const std::string& s) {
+  if (plainText(s)) {
+    out += '"';
+    out += s;
+    out += '"';
+  } else {
+    out += Json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  }
+}
 
 void appendJsonNumber(std::string& out, double v) {
   if (!std::isfinite(v)) {
@@ -109,7 +110,7 @@ void writeJson(std::string& out, const Json& j, int indent) {
     first = false;
     if (!flat) newLine(out, indent + 2);
     if (object) {
-      writeText(out, it.key());
+      appendJsonText(out, it.key());
       out += ": ";
     }
     writeJson(out, it.value(), indent + 2);

@@ -118,4 +118,8 @@ bool parseWeightRequest(std::string_view text, WeightRequest& weights) {
   return false;
 }
 
+const char* strainName(int type) { return type == eoscore::kVinet ? "eta" : "f"; }
+
+const char* normalisedPressureName(int type) { return type == eoscore::kVinet ? "lnH" : "F"; }
+
 }  // namespace eosdata

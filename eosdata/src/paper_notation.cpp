@@ -2,7 +2,6 @@
 #include "eosdata/paper_notation.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include <eoscore/portable.h>
 
@@ -51,8 +50,8 @@ std::string withEsd(double value, double esd) {
 
 std::string plainValue(double value) {
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.6g", value);
-  return buffer;
+  const auto r = eoscore::portable::precisionChars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+  return std::string(buffer, r.ptr);
 }
 
 }  // namespace eosdata

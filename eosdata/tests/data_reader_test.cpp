@@ -38,6 +38,15 @@ const FormatCase kFormats[] = {
      false, {}},
     {"FourUnnamedColumnsArePSigPVSigV", "1.0,0.01,46.0,0.02\n", {1}, {46}, {0.01}, {0.02}, true, true, false, {}},
     {"SigmaPrefixes", "P,dP,V,sigma_V\n1,0.1,2,0.2\n", {1}, {2}, {0.1}, {0.2}, true, true, false, {}},
+    // Names people write for sigmas, each once dropped with its weights.
+    {"SigmaPrefixSAndUnderscore", "P,sP,V,s_V\n1,0.1,2,0.2\n", {1}, {2}, {0.1}, {0.2}, true, true, false, {}},
+    {"SigmaPrefixGreek", "\xCF\x83P,P,V,\xCE\xA3V\n0.1,1,2,0.2\n", {1}, {2}, {0.1}, {0.2}, true, true, false, {}},
+    {"SigmaPrefixU", "P\tuP\tV\tUV\n1\t0.1\t2\t0.2\n", {1}, {2}, {0.1}, {0.2}, true, true, false, {}},
+    {"SigmaSuffixesUncAndErr", "P,P_unc,V,Verr\n1,0.1,2,0.2\n", {1}, {2}, {0.1}, {0.2}, true, true, false, {}},
+    {"SigmaSuffixesOfCellEdges", "pressure,PERR,a,a_unc\n1,0.1,2,0.2\n", {1}, {2}, {0.1}, {0.2}, true, true, true,
+     {}},
+    {"LowPressureSigmasWithoutNames", "0.1,0.02,46.5,0.01\n0.5,0.03,46.2,0.01\n3,0.05,44.1,0.02\n",
+     {0.1, 0.5, 3}, {46.5, 46.2, 44.1}, {0.02, 0.03, 0.05}, {0.01, 0.01, 0.02}, true, true, false, {}},
     {"SigmaSuffixesAndSigOfP", "sig(P),P,V_err,volume\n0.1,1,0.2,2\n", {1}, {2}, {0.1}, {0.2}, true, true, false,
      {}},
     {"CellEdgesWithEsd", "P,a,esd_a\n1,4.5,0.001\n", {1}, {4.5}, {0}, {0.001}, false, true, true, {}},
@@ -78,6 +87,17 @@ TEST_P(DataFormat, Reads) {
   EXPECT_EQ(t.ignoredColumns, c.ignored);
 }
 
+TEST(Reader, UnitsFromTheNames) {
+  DataTable t;
+  ReadError e;
+  ASSERT_TRUE(eosdata::parseDataText("P (GPa) sig(P) V [A^3] sigV (A^3)\n1 0.1 2 0.2\n", "f", t, e)) << e.message;
+  EXPECT_EQ(t.pressureUnit, "GPa");
+  EXPECT_EQ(t.volumeUnit, "A^3");
+  ASSERT_TRUE(eosdata::parseDataText("P,a (\xC3\x85)\n1,2\n", "f", t, e)) << e.message;
+  EXPECT_EQ(t.pressureUnit, "");
+  EXPECT_EQ(t.volumeUnit, "\xC3\x85");
+}
+
 INSTANTIATE_TEST_SUITE_P(Reader, DataFormat, testing::ValuesIn(kFormats),
                          [](const auto& i) { return std::string(i.param.name); });
 
@@ -95,9 +115,20 @@ const FaultCase kFaults[] = {
     {"EmptyVolume", "P,V\n\n1,\n", "f.csv:3: column V: no value"},
     {"VolumeNotAboveZero", "P,V\n1,-2\n", "f.csv:2: column V: must be above 0: '-2'"},
     {"NegativeSigma", "1,-0.1,2,0.1\n", "f.csv:1: column sigP: a sigma cannot be negative: '-0.1'"},
-    {"ConsoleColumnOrderWithoutNames", "   0.00010  46.51260   0.00001   0.00610\n",
-     "f.csv:1: column sigV: larger than V; four columns without names are P, sigP, V, sigV: name them in a first "
-     "line"},
+    // The order P, V, sigP, sigV: the first fixture failed on an empty cell
+    // read as V, the second fitted volumes as sigmas of P.
+    {"ConsoleColumnOrderWithoutNames", "   0.00010  46.51260   0.00001   0.00610\n   1.16800  46.34290   0.00600\n",
+     "f.csv:1: four columns without names are read as P, sigP, V, sigV, but the second column is no sigma of the "
+     "first (in the order P, V, sigP, sigV?): write the names in a first line, 'P V sigP sigV' or 'P sigP V sigV'"},
+    {"VolumesSecondInHighPressureCsv", "0,46.56,,0.02\n100,41.1,0.5,0.02\n150,39.6,0.5,0.03\n",
+     "f.csv:1: four columns without names are read as P, sigP, V, sigV, but the second column is no sigma of the "
+     "first (in the order P, V, sigP, sigV?): write the names in a first line, 'P,V,sigP,sigV' or 'P,sigP,V,sigV'"},
+    // An empty sigma cell between blanks would move the next value left.
+    {"BlankSeparatedRowWithAnEmptyCell", "P sigP V sigV\n1.0 0.01 46.0 0.02\n2.0 45.8 0.02\n",
+     "f.csv:3: 3 values where the first line names 4 columns; blank-separated columns cannot leave a cell empty: "
+     "write a placeholder (0 for a sigma not given) or separate the columns with commas"},
+    {"BlankSeparatedRowWithMoreValues", "P V\n1.0 46.0\n2.0 45.8 0.02\n",
+     "f.csv:3: 3 columns where the first line names 2"},
     {"ThreeColumnsWithoutNames", "1 2 3\n",
      "f.csv:1: 3 columns without names: name them in a first line (P, V, sigP, sigV)"},
     {"MoreCellsThanNames", "P,V\n1,2\n1,2,3\n", "f.csv:3: 3 columns where the first line names 2"},

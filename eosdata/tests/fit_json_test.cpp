@@ -53,7 +53,7 @@ FitRecord awkwardRecord(bool linear) {
   r.aic = -12.345678901234567;
   r.bic = 2.0 / 7.0;
   r.cycles = 15;
-  r.status = eoscore::FitStatus::CycleLimit;
+  r.status = eos::MinimiserStatus::CycleLimit;
   r.ignoredColumns = {"run", "T"};
   r.note = "no sigma of V on row 1: fitted with unit weights";
   r.points.push_back({1, 0.0, 46.5126, kNaN, 0.0061, 1e-7, -1e-7, kNaN, 0.0, 0.0, kNaN, kNaN, true});
@@ -143,8 +143,19 @@ TEST(FitJson, HoldsTheKeysOfAFitResult) {
   EXPECT_EQ(keysOf(j["covariance"]), (std::set<std::string>{"names", "matrix"}));
   EXPECT_EQ(j["status"], "cycle limit");
   EXPECT_EQ(j["weighting"], "both");
-  EXPECT_EQ(keysOf(j["points"][0]), (std::set<std::string>{"row", "P", "V", "sigP", "sigV", "Pcalc", "residual",
-                                                            "weight", "f", "sigf", "F", "sigF", "excluded"}));
+  EXPECT_EQ(keysOf(j["points"][0]),
+            (std::set<std::string>{"row", "P", "V", "sigP", "sigV", "Pcalc", "residual", "weight", "f", "sigf", "F",
+                                   "sigF", "normalised_residual", "leverage", "cooks_distance", "excluded"}));
+  // Vinet's strain columns are named for what they hold.
+  eosdata::FitRecord vinet = awkwardRecord(true);
+  vinet.model.type = eoscore::kVinet;
+  const auto v = nlohmann::json::parse(eosdata::fitJson(vinet));
+  for (const char* key : {"eta", "sigeta", "lnH", "siglnH"}) EXPECT_TRUE(v["points"][0].contains(key)) << key;
+  EXPECT_FALSE(v["points"][0].contains("f"));
+  eosdata::FitRecord back;
+  std::string error;
+  ASSERT_TRUE(eosdata::parseFitJson(eosdata::fitJson(vinet), back, error)) << error;
+  EXPECT_EQ(eosdata::fitJson(back), eosdata::fitJson(vinet));
 }
 
 // The json of a linear fit with the `nth` (0-based) list of names that reads

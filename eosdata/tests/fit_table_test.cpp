@@ -105,7 +105,7 @@ TEST(FitTable, RequestsTheTableRefuses) {
     eosdata::RequestFault fault;
     const char* message;
   };
-  Refusal cases[5];
+  Refusal cases[4];
   cases[0].q.excluded = {4};
   cases[0] = {cases[0].q, eosdata::RequestFault::ExcludedRowOutOfRange, "no row 5 to exclude: the file has 4 rows"};
   cases[1].q.excluded = {0, 1};
@@ -114,11 +114,8 @@ TEST(FitTable, RequestsTheTableRefuses) {
   cases[2].q.eos = {eoscore::kBirchMurnaghan, 2};
   cases[2].q.fixed[2] = true;
   cases[2] = {cases[2].q, eosdata::RequestFault::ImpliedParameter, "Kp is implied by bm2 and cannot be given"};
-  cases[3].q.linear = true;
-  cases[3] = {cases[3].q, eosdata::RequestFault::VolumeColumnLinear,
-              "the file names volumes (V); a linear fit needs cell edges (a column named a)"};
-  cases[4].q.eos = {eoscore::kBirchMurnaghan, 4};
-  cases[4] = {cases[4].q, eosdata::RequestFault::TooFewPoints,
+  cases[3].q.eos = {eoscore::kBirchMurnaghan, 4};
+  cases[3] = {cases[3].q, eosdata::RequestFault::TooFewPoints,
               "4 refined parameters need at least 5 data rows; 4 are fitted"};
   for (const Refusal& c : cases) {
     eosdata::FitRecord r;
@@ -159,6 +156,17 @@ TEST(FitTable, CellEdgesFitAsTheirCubes) {
   EXPECT_DOUBLE_EQ(linear.covariance.values[0][1], volume.covariance.values[0][1] / (3.0 * ao * ao));
   EXPECT_EQ(linear.covariance.values[1][1], volume.covariance.values[1][1]);
   EXPECT_EQ(linear.points[0].V, 4.7592);
+  EXPECT_FALSE(linear.volumeColumnAsEdges);
+  // A linear request reads a column named V as cell edges: the same fit.
+  std::string namedV = edgeText;
+  namedV.replace(0, namedV.find('\n'), "P,V,sigV");
+  FitRequest q;
+  q.linear = true;
+  eosdata::FitRecord asEdges;
+  ASSERT_TRUE(eosdata::fitTable(tableOf(namedV), q, asEdges, e)) << e.message;
+  EXPECT_TRUE(asEdges.volumeColumnAsEdges);
+  asEdges.volumeColumnAsEdges = false;
+  EXPECT_EQ(eosdata::fitJson(asEdges), eosdata::fitJson(linear));
 }
 
 }  // namespace
@@ -187,23 +195,64 @@ TEST(FitTable, StrainColumnsFilledLaterAreTheFitsOwn) {
   }
 }
 
+// Data that give no estimate: the message says what they lack, and start
+// values given for some parameters are completed with rough ones.
+TEST(FitTable, NoStartingModelSaysWhatTheDataLackAndTakesPartialStarts) {
+  // Volumes that rise with the pressure, as a column of temperatures read as
+  // volumes would: the estimate has no positive Ko.
+  std::string rising = "P,V\n";
+  for (int i = 0; i < 13; ++i) rising += std::to_string(i) + "," + std::to_string(4.0 + 0.01 * i) + "\n";
+  const struct {
+    std::string text;
+    bool startVo, startKo;
+    const char* message;  // empty: it fits from the start given
+  } cases[] = {
+      {rising, false, false,
+       "the data give no starting model (their volumes do not fall as the pressure rises): give start values"},
+      {rising, true, false,
+       "the data give no starting model (their volumes do not fall as the pressure rises): give a start value of "
+       "Ko too"},
+      {rising, true, true, ""},
+      {"P,V\n1,4\n2,4\n3,4\n4,4\n5,4\n", false, false,
+       "the data give no starting model (they hold fewer than two distinct volumes): give start values"},
+  };
+  for (const auto& c : cases) {
+    FitRequest q;
+    q.started[0] = c.startVo;
+    q.startValue[0] = 4.1;
+    q.started[1] = c.startKo;
+    q.startValue[1] = 100.0;
+    eosdata::FitRecord r;
+    eosdata::RequestError e;
+    const bool fitted = eosdata::fitTable(tableOf(c.text), q, r, e);
+    EXPECT_EQ(fitted, *c.message == '\0') << c.message;
+    EXPECT_EQ(e.message, c.message);
+    if (fitted) {
+      EXPECT_EQ(e.fault, eosdata::RequestFault::None);
+      EXPECT_GT(r.cycles, 0);
+    } else {
+      EXPECT_EQ(e.fault, eosdata::RequestFault::NoStartingModel);
+    }
+  }
+}
+
 namespace {
 
-// Every P = 1 fitted to NaN with "cycle limit", or to Ko = -0.36 with
-// "converged": a fit whose values leave the EoS's domain is "diverged",
-// whatever the engine said.
-TEST(FitTable, ValuesOutsideTheDomainAreDiverged) {
+// Every P = 1 once fitted to Ko = -0.36 with "converged": such data are
+// refused for their starting model, or fitted with any status but converged.
+TEST(FitTable, ValuesOutsideTheDomainAreNeverConverged) {
   const eosdata::DataTable t =
       tableOf("P,V,sigV\n1,46.56,0.02\n1,45.82,0.02\n1,45.46,0.01\n1,45.03,0.02\n1,44.64,0.01\n1,44.51,0.02\n");
   eosdata::FitRequest q;
   eosdata::FitRecord r;
   eosdata::RequestError e;
-  ASSERT_TRUE(eosdata::fitTable(t, q, r, e)) << e.message;
-  EXPECT_EQ(r.status, eoscore::FitStatus::Diverged) << "Vo " << r.model.Vo << " Ko " << r.model.Ko;
-  EXPECT_STREQ(eosdata::statusName(r.status), "diverged");
-  eoscore::FitStatus read;
+  if (eosdata::fitTable(t, q, r, e))
+    EXPECT_NE(r.status, eos::MinimiserStatus::Converged) << "Vo " << r.model.Vo << " Ko " << r.model.Ko;
+  else
+    EXPECT_EQ(e.fault, eosdata::RequestFault::NoStartingModel) << e.message;
+  eos::MinimiserStatus read;
   ASSERT_TRUE(eosdata::parseStatusName("diverged", read));
-  EXPECT_EQ(read, eoscore::FitStatus::Diverged);
+  EXPECT_EQ(read, eos::MinimiserStatus::Diverged);
 }
 
 }  // namespace

@@ -1,59 +1,135 @@
 """Isothermal equations of state of solids: evaluate, fit, plot.
 
 The C++ library of the talvor and tesmira programs, on numbers and numpy
-arrays, with the same results bit for bit:
+arrays, with the same results bit for bit.
 
-    import eoscore
-    m = eoscore.Model("bm3", Vo=46.56, Ko=296.0, Kp=4.2)
-    m.volume([0.0, 10.0, 20.0])                # full-precision V(P), NaN where none
-    r = eoscore.fit(eoscore.read_data("stishovite.csv"), eos="bm3")
-    r.volume(10.0, sigma=True)                 # V at 10 and its propagated sigma
-    eoscore.plot.summary(r)                    # the figures of a fit (matplotlib)
+Examples
+--------
+>>> import eoscore
+>>> m = eoscore.Model("bm3", Vo=46.56, Ko=296.0, Kp=4.2)
+>>> m.volume([0.0, 10.0, 20.0])                # full-precision V(P), NaN where none
+>>> r = eoscore.fit(eoscore.read_data("stishovite.csv"), eos="bm3")
+>>> r.volume(10.0, sigma=True)                 # V at 10 and its propagated sigma
+>>> eoscore.plot.summary(r)                    # the figures of a fit (matplotlib)
+>>> eoscore.table([r], format="latex")         # a table of fits for a paper
 
-Model, read_data, fit (its FitResult) and load_fit are described in their
-own help; so are the pressure standards and gauges:
+`Model`, `read_data`, `fit` (its `FitResult`), `load_fit`, `fit_manifest`
+and `table` are described in their own help; so are the pressure standards
+and gauges:
 
     eoscore.standard("Au-Fei2007").pressure(60.0, 1500.0)     # P of gold's cell volume at 1500 K
     eoscore.gauge("ruby-Shen2020").pressure(700.0)            # P of a ruby R1 line (nm)
     eoscore.rescale(100.0, from_="ruby-Mao1986", to="ruby-Shen2020")
- Every function takes numbers or any array-like of numbers and
-returns a float or a numpy array of the same shape.
+
+Every function takes numbers or any array-like of numbers and returns a
+float or a numpy array of the same shape.
 """
 
-from . import _eoscore
-from ._eoscore import Data, FitResult, Gauge, Model, Standard, gauge, load_standards, rescale, standard, standards
+import sys as _sys
 
-__all__ = ["Data", "FitResult", "Gauge", "Model", "Standard", "fit", "gauge", "load_fit", "load_standards", "read_data",
-           "rescale", "standard", "standards", "plot"]
+try:
+    from . import _build
+except ImportError:
+    raise ImportError(
+        f"{__path__[0]} holds the sources of the Python module, not the module built from them: build it "
+        f"(bash scripts/test.sh) and run PYTHONPATH=build/python /usr/bin/python3 from the top of the "
+        f"repository") from None
+
+__version__ = _build.version
+
+try:
+    from . import _eoscore
+except ImportError as _error:
+    _here = __path__[0]
+    _running = f"{_sys.executable} (Python {_sys.version_info[0]}.{_sys.version_info[1]})"
+    try:
+        import numpy as _numpy  # noqa: F401
+        _why = f"the compiled part failed to load: {_error}"
+    except ImportError:
+        _why = "this interpreter has no numpy"
+    raise ImportError(
+        f"eoscore in {_here} was built for {_build.interpreter} (Python {_build.python_version}), "
+        f"not for {_running}: run it with {_build.interpreter}, for example "
+        f"PYTHONPATH={_here.rsplit('/', 1)[0]} {_build.interpreter} ... ({_why})") from _error
+
+from ._eoscore import Data, FitResult, Gauge, Model, Standard, gauge, load_standards, rescale, standard, standards  # noqa: E402,E501
+from ._notebook import fit_html as _fit_html  # noqa: E402
+from ._tables import fit_manifest, table  # noqa: E402
+
+__all__ = ["Comparison", "Data", "FitResult", "Gauge", "Model", "Standard", "compare", "fit", "fit_manifest", "gauge",
+           "load_fit", "load_standards", "read_data", "rescale", "standard", "standards", "table", "plot", "__version__"]
+
+FitResult._repr_html_ = _fit_html
 
 
 def _described_by(compiled):
-    """Gives a Python function the docstring of the compiled one it calls,
-    whose first lines (its signature) the Python signature replaces."""
+    """Gives a Python function the docstring of the compiled one it calls
+    (whose signature line the interpreter has already taken off)."""
     def decorate(function):
-        function.__doc__ = compiled.__doc__.split("\n\n", 1)[1]
+        function.__doc__ = compiled.__doc__
         return function
     return decorate
 
 
 @_described_by(_eoscore.read_data)
-def read_data(path):
+def read_data(path) -> Data:
     return _eoscore.read_data(path)
 
 
 @_described_by(_eoscore.fit)
 def fit(data=None, *, P=None, V=None, sigma_P=None, sigma_V=None, eos="bm3", weights="auto", fix=None,
-        start=None, exclude=None, linear=False):
+        start=None, exclude=None, linear=False, prior=None, joint=False, per_file=None) -> FitResult:
     for name, value in (("eos", eos), ("weights", weights)):
         if not isinstance(value, str):
             raise TypeError(f"{name} must be a name such as {'bm3' if name == 'eos' else 'auto'!r}, "
                             f"not {type(value).__name__}")
     return _eoscore.fit(data, P=P, V=V, sigma_P=sigma_P, sigma_V=sigma_V, eos=eos, weights=weights, fix=fix,
-                        start=start, exclude=exclude, linear=linear)
+                        start=start, exclude=exclude, linear=linear, prior=prior, joint=joint, per_file=per_file)
+
+
+class Comparison:
+    """Fits of several EoS to the same data, ranked by AICc.
+
+    rows: one dict per fit, least AICc first, with eos, k, n, chi2w, wss,
+    aic, aicc, bic, delta_aicc, nested_in (the next lower order of the bm or
+    ns family, or None), F and p_value (the F-test of the added parameter
+    against it) and status; fits: the FitResults in the order asked for;
+    best: the fit of the first row.
+    """
+
+    def __init__(self, fits):
+        self.fits = fits
+        self.rows = _eoscore._compare(fits)
+        self.best = fits[self.rows[0]["fit"]] if self.rows else None
+
+    def __str__(self):
+        head = f"{'eos':<8}{'k':>3}{'N':>5}{'chi2w':>12}{'AIC':>12}{'AICc':>12}{'BIC':>12}{'dAICc':>10}  F-test"
+        lines = [head]
+        for r in self.rows:
+            test = (f"vs {r['nested_in']}: F {r['F']:.4g}, p {r['p_value']:.3g}" if r["nested_in"] else "")
+            lines.append(f"{r['eos']:<8}{r['k']:>3}{r['n']:>5}{r['chi2w']:>12.6g}{r['aic']:>12.6g}"
+                         f"{r['aicc']:>12.6g}{r['bic']:>12.6g}{r['delta_aicc']:>10.4g}  {test}")
+        return "\n".join(lines)
+
+    def __repr__(self):
+        return f"Comparison({[r['eos'] for r in self.rows]})"
+
+
+def compare(data=None, *, eos=("bm2", "bm3", "bm4", "vinet"), **options):
+    """compare(data, eos=[...], **options) -> Comparison
+
+    Fits each EoS of `eos` to the data with the other options of fit (the
+    same weights, priors, fixed values) and ranks them by AICc, with the
+    F-test of each added parameter between nested orders (bm2 < bm3 < bm4,
+    ns2 < ns3 < ns4): the numbers of talvor fit --eos bm2,bm3,... .
+    """
+    if isinstance(eos, str):
+        eos = [e for e in eos.split(",") if e]
+    return Comparison([fit(data, eos=e, **options) for e in eos])
 
 
 @_described_by(_eoscore.load_fit)
-def load_fit(path):
+def load_fit(path) -> FitResult:
     return _eoscore.load_fit(path)
 
 

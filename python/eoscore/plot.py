@@ -1,6 +1,6 @@
 """Figures of a fit, drawn with matplotlib.
 
-Each function takes a fit result (from eoscore.fit or eoscore.load_fit),
+Each function takes a fit result (from `eoscore.fit` or `eoscore.load_fit`),
 draws on the axes given as ``ax`` or on new ones, and returns its axes, so
 that figures can be composed:
 
@@ -9,69 +9,110 @@ that figures can be composed:
 >>> eoscore.plot.ff(r)                            # F against f, to choose the order
 >>> eoscore.plot.ellipse(r, "Ko", "Kp")           # joint confidence ellipses
 
-Axis labels name the quantity and, when given as ``units`` (a pressure unit
-and a volume unit, e.g. ``("GPa", "Å³")``), its unit.
+Every axis is labelled with its quantity and, when the units are known, its
+unit: ``units=(pressure unit, volume unit)``, e.g. ``("GPa", "Å³")``, or by
+default the units the data file's column names give (``r.units``). The
+length unit of a cell-edge fit is the volume unit without its cube (Å for
+Å³). ``color``, ``label`` and further keywords style the main artist of each
+plot (the fitted curve, the ellipse); the legend is left to the caller
+(``ax.legend()``), and two fits drawn on one axes get a colour and one legend
+entry each.
 """
+
+from typing import Optional, Sequence, Tuple
 
 import matplotlib.pyplot as plt
 import numpy as np
+from matplotlib.axes import Axes
+from matplotlib.figure import Figure
+from matplotlib.ticker import MaxNLocator
 from mpl_toolkits.axes_grid1 import make_axes_locatable
 
 __all__ = ["fit", "ff", "ellipse", "summary"]
 
-_STRAIN_LABELS = {
-    "birch-murnaghan": ("Eulerian strain f", "normalised pressure F"),
-    "natural-strain": ("natural strain f", "normalised pressure F"),
-    "vinet": ("f = (V/Vo)$^{1/3}$", "ln F"),
+_STRAIN_AXES = {
+    "birch-murnaghan": ("Eulerian strain f", "normalised pressure F", True),
+    "natural-strain": ("natural strain f", "normalised pressure F", True),
+    # eta = (V/Vo)^(1/3) and ln H, H = P eta^2 / (3 (1 - eta)), in units of pressure.
+    "vinet": ("(V/V$_0$)$^{1/3}$", "ln H", False),
 }
 
 _SYMBOLS = {"Vo": "$V_0$", "ao": "$a_0$", "Ko": "$K_0$", "Kp": "$K'_0$", "Kpp": "$K''_0$"}
 
+Units = Optional[Tuple[Optional[str], Optional[str]]]
 
-def _unit(units, which):
-    """The unit of 'P' or 'V' from units = (pressure unit, volume unit), or None."""
+
+def _units_of(r, units: Units) -> Tuple[Optional[str], Optional[str]]:
+    """(pressure unit, volume unit): those given, else those of the data file."""
     if units is None:
+        units = getattr(r, "units", None) or (None, None)
+    if len(units) != 2:
+        raise ValueError(f"units: a pair (pressure unit, volume unit), not {units!r}")
+    return units[0] or None, units[1] or None
+
+
+def _length_unit(volume_unit: Optional[str]) -> Optional[str]:
+    """The unit of a cell edge from that of a volume: Å from Å³, A from A^3."""
+    if volume_unit is None:
         return None
-    return units[0] if which == "P" else units[1]
+    for cube in ("³", "^3", "**3"):
+        if volume_unit.endswith(cube):
+            return volume_unit[: -len(cube)]
+    return volume_unit
 
 
-def _label(quantity, unit):
+def _label(quantity: str, unit: Optional[str]) -> str:
     return f"{quantity} ({unit})" if unit else quantity
 
 
-def _parameter_unit(name, units):
-    """The unit of a parameter: volume (or length) for Vo/ao, pressure for Ko, 1/P for Kpp."""
-    if units is None:
-        return None
-    if name in ("Vo", "ao"):
-        return units[1]
+def _volume_label(r, units) -> str:
+    _, volume_unit = _units_of(r, units)
+    return _label("a", _length_unit(volume_unit)) if r.model.linear else _label("V", volume_unit)
+
+
+def _pressure_label(r, units) -> str:
+    return _label("P", _units_of(r, units)[0])
+
+
+def _parameter_unit(r, name: str, units) -> Optional[str]:
+    """The unit of a parameter: volume (length) for Vo (ao), pressure for Ko, 1/P for Kpp."""
+    pressure_unit, volume_unit = _units_of(r, units)
+    if name == "Vo":
+        return volume_unit
+    if name == "ao":
+        return _length_unit(volume_unit)
     if name == "Ko":
-        return units[0]
-    if name == "Kpp":
-        return f"{units[0]}$^{{-1}}$"
+        return pressure_unit
+    if name == "Kpp" and pressure_unit:
+        return f"{pressure_unit}$^{{-1}}$"
     return None
 
 
-def _new_axes(ax):
+def _new_axes(ax: Optional[Axes]) -> Axes:
     if ax is None:
         _, ax = plt.subplots(layout="constrained")
     return ax
 
 
-def _errorbars(ax, x, y, xerr, yerr, excluded, label, **style):
-    """Data with error bars; the points left out of the fit hollow; values
-    that do not exist (NaN) left out."""
-    xerr = np.nan_to_num(xerr, nan=0.0)
-    yerr = np.nan_to_num(yerr, nan=0.0)
-    style.setdefault("color", "k")
+def _colour(ax: Axes, color):
+    """The colour asked for, else the next of the axes' cycle."""
+    return color if color is not None else ax._get_lines.get_next_color()
+
+
+def _markers(ax, x, y, kept, colour, xerr=None, yerr=None):
+    """Points: those fitted filled (with error bars where given), the others
+    hollow; values that do not exist (NaN) left out. No legend entries."""
     shown = np.isfinite(x) & np.isfinite(y)
-    kept = ~excluded & shown
-    excluded = excluded & shown
-    ax.errorbar(x[kept], y[kept], xerr=xerr[kept], yerr=yerr[kept], fmt="o", ms=4, capsize=2,
-                label=label, zorder=3, **style)
-    if excluded.any():
-        ax.errorbar(x[excluded], y[excluded], xerr=xerr[excluded], yerr=yerr[excluded], fmt="o",
-                    ms=4, capsize=2, mfc="none", label="excluded", zorder=3, **style)
+    style = dict(fmt="o", ms=4, capsize=2, color=colour, zorder=3, label="_nolegend_")
+
+    def bars(e, where):
+        return None if e is None else np.nan_to_num(e, nan=0.0)[where]
+
+    filled = kept & shown
+    ax.errorbar(x[filled], y[filled], xerr=bars(xerr, filled), yerr=bars(yerr, filled), **style)
+    hollow = ~kept & shown
+    if hollow.any():
+        ax.errorbar(x[hollow], y[hollow], xerr=bars(xerr, hollow), yerr=bars(yerr, hollow), mfc="none", **style)
 
 
 def _pressure_span(P):
@@ -81,20 +122,48 @@ def _pressure_span(P):
     return np.linspace(low, high + 0.03 * (high - low), 200)
 
 
-def fit(r, ax=None, residuals=True, units=None):
+def _excluded(r):
+    return np.asarray(r.points["excluded"], dtype=bool)
+
+
+def fit(r, ax: Optional[Axes] = None, residuals=True, units: Units = None, color=None, label=None,
+        **kwargs) -> Tuple[Axes, Optional[Axes]]:
     """P-V data with error bars, the fitted curve with its one-sigma band, and residuals.
 
-    r          a fit result (eoscore.fit, eoscore.load_fit)
-    ax         the axes to draw on; with residuals, the residual panel is split
-               off below it. New axes when None.
-    residuals  True: a panel of residuals below, sharing the pressure axis, as
-               (P - Pcalc)/sigma in weighted fits and P - Pcalc with unit
-               weights; "pressure" or "sigma" to choose; False: no panel.
-    units      (pressure unit, volume unit) for the labels, e.g. ("GPa", "Å³").
+    Parameters
+    ----------
+    r : FitResult
+        A fit (`eoscore.fit`, `eoscore.load_fit`).
+    ax : matplotlib.axes.Axes, optional
+        The axes to draw on; with residuals the residual panel is split off
+        below it. New axes when None.
+    residuals : {True, False, "pressure", "sigma"}, default True
+        A panel of residuals below, sharing the pressure axis: True gives
+        the normalised residuals (P - Pcalc) sqrt(w) of weighted fits and
+        P - Pcalc with unit weights; "pressure" or "sigma" to choose; False
+        for none.
+    units : (str, str), optional
+        The pressure and volume units of the labels; by default those of
+        the data file's column names.
+    color : colour, optional
+        Of the curve, its band and the data; by default the next colour of
+        the axes.
+    label : str, optional
+        The curve's legend entry (the one entry this plot adds); by default
+        "<eos> fit".
+    **kwargs
+        Passed to the curve's `Axes.plot`.
 
-    The curve is r.volume over the data's pressure range and the band its
-    propagated standard uncertainty (r.volume(P, sigma=True)). Points left out
-    of the fit are hollow. Returns (main axes, residual axes or None).
+    Returns
+    -------
+    (Axes, Axes or None)
+        The main axes and the residual axes.
+
+    Notes
+    -----
+    The curve is `r.volume` over the data's pressure range and the band its
+    propagated standard uncertainty. Points left out of the fit are hollow,
+    here and in the residual panel.
     """
     if residuals is not True and residuals not in (False, "pressure", "sigma"):
         raise ValueError(f"residuals: True, False, 'pressure' or 'sigma', not {residuals!r}")
@@ -105,123 +174,236 @@ def fit(r, ax=None, residuals=True, units=None):
         _, ax = plt.subplots(layout="constrained")
     elif residuals:
         rax = make_axes_locatable(ax).append_axes("bottom", size="35%", pad=0.1, sharex=ax)
-    _draw_fit(ax, rax, r, residuals, units)
+    _draw_fit(ax, rax, r, residuals, units, color, label, kwargs)
     return ax, rax
 
 
-def _draw_fit(ax, rax, r, residuals, units):
+def _draw_fit(ax, rax, r, residuals, units, color, label, kwargs):
     """The fit on ax, its residuals on rax (None: no residual panel)."""
     points = r.points
     P, V = points["P"], points["V"]
-    excluded = np.asarray(points["excluded"], dtype=bool)
+    colour = _colour(ax, color)
     curve_P = _pressure_span(P)
     curve_V, curve_sigma = r.volume(curve_P, sigma=True)
-    ax.fill_between(curve_P, curve_V - curve_sigma, curve_V + curve_sigma, color="C0", alpha=0.3,
-                    lw=0, label="1σ")
-    ax.plot(curve_P, curve_V, color="C0", label=f"{r.model.eos} fit")
-    _errorbars(ax, P, V, points["sigP"], points["sigV"], excluded, "data")
-    ax.set_ylabel(_label("a" if r.model.linear else "V", _unit(units, "V")))
-    ax.legend(frameon=False)
+    ax.fill_between(curve_P, curve_V - curve_sigma, curve_V + curve_sigma, color=colour, alpha=0.25, lw=0,
+                    label="_nolegend_")
+    ax.plot(curve_P, curve_V, color=colour, label=f"{r.model.eos} fit" if label is None else label, **kwargs)
+    _markers(ax, P, V, ~_excluded(r), colour, points["sigma_P"], points["sigma_V"])
+    ax.set_ylabel(_volume_label(r, units))
     if rax is None:
-        ax.set_xlabel(_label("P", _unit(units, "P")))
+        ax.set_xlabel(_pressure_label(r, units))
         return
     ax.tick_params(labelbottom=False)
-    _residual_panel(rax, r, residuals, units)
+    _residual_panel(rax, r, residuals, units, colour)
 
 
-def _residual_panel(rax, r, mode, units):
+def _normalised_residuals(r):
     points = r.points
-    excluded = np.asarray(points["excluded"], dtype=bool)
+    if "normalised_residual" in points:
+        return points["normalised_residual"]
+    with np.errstate(invalid="ignore"):
+        return points["residual"] * np.sqrt(points["weight"])  # NaN without a weight
+
+
+def _residual_panel(rax, r, mode, units, colour):
+    points = r.points
     if mode is True:
         mode = "pressure" if r.weighting == "unit" else "sigma"
     if mode == "sigma":
-        with np.errstate(invalid="ignore"):
-            values = points["residual"] * np.sqrt(points["weight"])  # NaN without a weight
-        errors = np.zeros_like(values)
-        label = "(P − Pcalc)/σ"
+        values = _normalised_residuals(r)
+        errors = None
+        label = "(P − Pcalc) √w"
     else:
         values = points["residual"]
-        errors = points["sigP"]
-        label = _label("P − Pcalc", _unit(units, "P"))
-    rax.axhline(0.0, color="C0", lw=1)
-    _errorbars(rax, points["P"], values, np.zeros_like(values), errors, excluded, None)
+        errors = points["sigma_P"]
+        label = _label("P − Pcalc", _units_of(r, units)[0])
+    rax.axhline(0.0, color="0.5", lw=0.8, zorder=1)
+    _markers(rax, points["P"], values, ~_excluded(r), colour, None, errors)
     rax.set_ylabel(label)
-    rax.set_xlabel(_label("P", _unit(units, "P")))
+    rax.set_xlabel(_pressure_label(r, units))
 
 
-def ff(r, ax=None, units=None):
-    """F against f of the data, with their propagated sigmas, and the model's F(f).
+def ff(r, ax: Optional[Axes] = None, units: Units = None, color=None, label=None, **kwargs) -> Axes:
+    """F against f of the data, with the fitted line and its band.
 
-    The strain f and normalised pressure F of each point come from r.ff()
-    (sigmas from sigma P, sigma V and the ESD of Vo); points at zero pressure
-    or strain, and those whose pressure and strain differ in sign, say
-    nothing of F and are left out. The line is the fitted
-    model's F(f) over the same strains. The plot shows the order a data set
-    supports: a level line for second order, a sloped one for third. Not
-    defined for Murnaghan fits. Returns the axes.
+    Parameters
+    ----------
+    r : FitResult
+        A fit of a Birch-Murnaghan, Natural Strain or Vinet EoS.
+    ax : matplotlib.axes.Axes, optional
+        New axes when None.
+    units : (str, str), optional
+        The units of the labels; by default those of the data file.
+    color, label, **kwargs
+        Of the fitted line (its one legend entry), as for `fit`.
+
+    Returns
+    -------
+    Axes
+
+    Notes
+    -----
+    The strain and normalised pressure of each point come from `r.ff()`
+    (for Vinet eta = (V/Vo)^(1/3) and ln H). The band of the line is its
+    standard uncertainty propagated from the covariance. Points whose sigma
+    of f exceeds |f| (near P = 0) say little of the slope: they are drawn
+    hollow without error bars and left out of the axis limits, which come
+    from the points that determine the slope. Points at zero pressure or
+    strain, or whose pressure and strain differ in sign, have no F and are
+    not drawn. The error bars of points without sigmas of their own would
+    come from the ESD of Vo alone, the same for every point and fully
+    correlated: they are not drawn as bars (the band shows them).
     """
-    if r.model.type not in _STRAIN_LABELS:
+    if r.model.type not in _STRAIN_AXES:
         raise ValueError("ff: a Murnaghan fit has no finite strain")
+    x_label, y_label, y_has_unit = _STRAIN_AXES[r.model.type]
     ax = _new_axes(ax)
+    colour = _colour(ax, color)
     points = r.ff()
-    f, F = points["f"], points["F"].copy()
-    # F says nothing at zero pressure or strain, nor where P and the strain
-    # disagree in sign (a point just above zero pressure but expanded).
-    compression = 1.0 - f if r.model.type == "vinet" else f
+    keys = list(points)  # f, sigma_f, F, sigma_F (eta, sigma_eta, lnH, sigma_lnH)
+    f, sigma_f = points[keys[0]], points[keys[1]]
+    F, sigma_F = points[keys[2]].copy(), points[keys[3]]
+    vinet = r.model.type == "vinet"
+    compression = 1.0 - f if vinet else f
     F[~(r.points["P"] * compression > 0.0)] = np.nan
-    excluded = np.asarray(r.points["excluded"], dtype=bool)
-    _errorbars(ax, f, F, points["sigf"], points["sigF"], excluded, "data")
-    finite = np.isfinite(f)
-    if finite.any():
-        line_f = np.linspace(min(0.0, np.min(f[finite])), np.max(f[finite]), 100)
-        if r.model.type == "vinet":
-            line_f = np.linspace(np.min(f[finite]), max(1.0, np.max(f[finite])), 100)
-        ax.plot(line_f, r.model.normalised_pressure(line_f), color="C0", label=f"{r.model.eos} fit")
-    x_label, y_label = _STRAIN_LABELS[r.model.type]
+    own = np.nan_to_num(r.points["sigma_P"]) > 0
+    own |= np.nan_to_num(r.points["sigma_V"]) > 0
+    deviation = np.abs(compression)
+    determining = np.isfinite(F) & ~(sigma_f > deviation) & ~_excluded(r)
+    loose = np.isfinite(F) & (sigma_f > deviation) & ~_excluded(r)
+    bars = determining & own
+    style = dict(ms=4, color=colour, zorder=3, label="_nolegend_")
+    if bars.any():
+        ax.errorbar(f[bars], F[bars], xerr=sigma_f[bars], yerr=sigma_F[bars], fmt="o", capsize=2, **style)
+    plain = determining & ~own
+    if plain.any():
+        ax.plot(f[plain], F[plain], "o", **style)
+    hollow = loose | (np.isfinite(F) & _excluded(r))
+    if hollow.any():
+        ax.plot(f[hollow], F[hollow], "o", mfc="none", **style)
+
+    chosen = determining if determining.any() else np.isfinite(F)
+    if chosen.any():
+        low, high = np.min(f[chosen]), np.max(f[chosen])
+        low, high = (min(low, 1.0), max(high, 1.0)) if vinet else (min(low, 0.0), max(high, 0.0))
+        line_f = np.linspace(low, high, 100)
+        line_F, line_sigma = r.normalised_pressure(line_f, sigma=True)
+        ax.fill_between(line_f, line_F - line_sigma, line_F + line_sigma, color=colour, alpha=0.25, lw=0,
+                        label="_nolegend_")
+        ax.plot(line_f, line_F, color=colour, label=f"{r.model.eos} fit" if label is None else label, **kwargs)
+        top = np.concatenate([F[chosen] + np.where(bars[chosen], sigma_F[chosen], 0.0), line_F + line_sigma])
+        bottom = np.concatenate([F[chosen] - np.where(bars[chosen], sigma_F[chosen], 0.0), line_F - line_sigma])
+        _set_limits(ax.set_xlim, low, high)
+        _set_limits(ax.set_ylim, np.nanmin(bottom), np.nanmax(top))
+    pressure_unit = _units_of(r, units)[0]
     ax.set_xlabel(x_label)
-    ax.set_ylabel(y_label if r.model.type == "vinet" else _label(y_label, _unit(units, "P")))
-    ax.legend(frameon=False)
+    if vinet:
+        ax.set_ylabel(f"ln(H/{pressure_unit})" if pressure_unit else y_label)
+    else:
+        ax.set_ylabel(_label(y_label, pressure_unit) if y_has_unit else y_label)
     return ax
 
 
-def ellipse(r, x="Ko", y="Kp", levels=(0.683, 0.954), ax=None, units=None, n=200):
+def _set_limits(setter, low, high, margin=0.06):
+    span = high - low
+    if not np.isfinite(span):
+        return
+    pad = margin * span if span > 0 else 0.05 * max(abs(low), 1e-12)
+    setter(low - pad, high + pad)
+
+
+def ellipse(r, x: str = "Ko", y: str = "Kp", levels: Sequence[float] = (0.683, 0.954), ax: Optional[Axes] = None,
+            units: Units = None, n: int = 200, color=None, label=None, **kwargs) -> Axes:
     """Joint confidence ellipses of two refined parameters, with the fitted values.
 
-    x, y    parameter names as in r.names ("Vo" or "ao", "Ko", "Kp", "Kpp")
-    levels  confidence levels of the two parameters jointly (0.683: 68.3 %)
-    n       points of each closed polyline (r.ellipse)
+    Parameters
+    ----------
+    r : FitResult
+        A fit in which x and y are refined.
+    x, y : str
+        Parameter names as in `r.names` ("Vo" or "ao", "Ko", "Kp", "Kpp").
+    levels : sequence of float, default (0.683, 0.954)
+        Confidence levels of the two parameters jointly; the first ellipse
+        solid, the others dashed.
+    ax : matplotlib.axes.Axes, optional
+        New axes when None.
+    units : (str, str), optional
+        The units of the labels; by default those of the data file.
+    n : int, default 200
+        Points of each closed polyline (`r.ellipse`).
+    color, label, **kwargs
+        Of the first ellipse (its one legend entry, by default "<eos> fit,
+        68.3 %"); the others take its colour.
 
-    Returns the axes.
+    Returns
+    -------
+    Axes
     """
     ax = _new_axes(ax)
+    colour = _colour(ax, color)
     for i, level in enumerate(levels):
         ex, ey = r.ellipse(x, y, level=level, n=n)
-        ax.plot(ex, ey, color="C0", lw=1.5 if i == 0 else 1.0, ls="-" if i == 0 else "--",
-                label=f"{100 * level:.1f} %")
-    ax.plot([r.params[x]], [r.params[y]], "+", color="k", ms=8, label="fit")
-    ax.set_xlabel(_label(_SYMBOLS.get(x, x), _parameter_unit(x, units)))
-    ax.set_ylabel(_label(_SYMBOLS.get(y, y), _parameter_unit(y, units)))
-    ax.legend(frameon=False)
+        if i == 0:
+            first = f"{r.model.eos} fit, {100 * level:.1f} %" if label is None else label
+            ax.plot(ex, ey, color=colour, lw=1.5, label=first, **kwargs)
+        else:
+            ax.plot(ex, ey, color=colour, lw=1.0, ls="--", label="_nolegend_")
+    ax.plot([r.params[x]], [r.params[y]], "+", color=colour, ms=8, label="_nolegend_")
+    ax.set_xlabel(_label(_SYMBOLS.get(x, x), _parameter_unit(r, x, units)))
+    ax.set_ylabel(_label(_SYMBOLS.get(y, y), _parameter_unit(r, y, units)))
+    _few_ticks(ax)
     return ax
 
 
-def summary(r, figure=None, units=None):
-    """The three plots of a fit in one figure: P-V with residuals on the left,
-    F-f (not for Murnaghan fits) and the Ko-Kp ellipses (when both are
-    refined; else the first two refined parameters) on the right.
+def _few_ticks(ax):
+    """Ticks whose labels keep apart: at most four on x, without an offset
+    that would make a tick label of 301.78 read '+3.0178e2'."""
+    ax.xaxis.set_major_locator(MaxNLocator(nbins=4, min_n_ticks=2))
+    ax.yaxis.set_major_locator(MaxNLocator(nbins=5, min_n_ticks=2))
+    ax.ticklabel_format(useOffset=False)
 
-    Returns the figure (a new one when None is given).
+
+def summary(r, fig: Optional[Figure] = None, units: Units = None, label: Optional[str] = None,
+            figure: Optional[Figure] = None) -> Figure:
+    """The plots of a fit in one figure.
+
+    P-V with residuals on the left, F-f (not for Murnaghan fits) and the
+    Ko-Kp ellipses (when both are refined; else the first two refined
+    parameters) on the right, each panel with its legend where it keeps off
+    the data.
+
+    Parameters
+    ----------
+    r : FitResult
+        The fit.
+    fig : matplotlib.figure.Figure, optional
+        The figure to draw in (given a constrained layout); a new one when
+        None. ``figure=`` is the same.
+    units : (str, str), optional
+        The units of the labels; by default those of the data file.
+    label : str, optional
+        The title, by default the data file's name.
+
+    Returns
+    -------
+    Figure
     """
-    if figure is None:
-        figure = plt.figure(figsize=(11.0, 6.0), layout="constrained")
-    grid = figure.add_gridspec(2, 2, width_ratios=(1.4, 1.0))
+    fig = fig if fig is not None else figure
+    if fig is None:
+        fig = plt.figure(figsize=(11.0, 6.0), layout="constrained")
+    else:
+        fig.set_layout_engine("constrained")
+    grid = fig.add_gridspec(2, 2, width_ratios=(1.4, 1.0))
     left = grid[:, 0].subgridspec(2, 1, height_ratios=(2.6, 1), hspace=0.0)
-    ax = figure.add_subplot(left[0])
-    _draw_fit(ax, figure.add_subplot(left[1], sharex=ax), r, True, units)
-    if r.model.type in _STRAIN_LABELS:
-        ff(r, ax=figure.add_subplot(grid[0, 1]), units=units)
+    ax = fig.add_subplot(left[0])
+    colour = "C0"
+    _draw_fit(ax, fig.add_subplot(left[1], sharex=ax), r, True, units, colour, None, {})
+    ax.legend(loc="best")
+    if r.model.type in _STRAIN_AXES:
+        ff(r, ax=fig.add_subplot(grid[0, 1]), units=units, color=colour).legend(loc="best")
     pair = ("Ko", "Kp") if {"Ko", "Kp"} <= set(r.names) else tuple(r.names[:2])
     if len(pair) == 2:
-        ellipse(r, *pair, ax=figure.add_subplot(grid[1, 1]), units=units)
-    figure.suptitle(f"{r.model.eos} fit, {len(r.points['P'])} points: {r.status}")
-    return figure
+        ellipse(r, *pair, ax=fig.add_subplot(grid[1, 1]), units=units, color=colour).legend(loc="best")
+    title = label if label is not None else (r.file.rsplit("/", 1)[-1] if r.file else f"{r.model.eos} fit")
+    fig.suptitle(title)
+    return fig

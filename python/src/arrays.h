@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "interrupt.h"
 
@@ -59,6 +61,19 @@ void forEach(py::ssize_t n, Body&& body) {
 }
 
 // f applied to each element of `value`: double f(double).
+// A read-only numpy view of `values`, kept alive by `owner`.
+template <class T>
+py::array_t<T> readOnlyView(const std::vector<T>& values, py::handle owner) {
+  py::array_t<T> out(static_cast<py::ssize_t>(values.size()), values.data(), owner);
+  out.attr("setflags")(py::arg("write") = false);
+  return out;
+}
+
+// A unit as Python gives it: None where there is none.
+inline py::object unitOrNone(const std::string& unit) {
+  return unit.empty() ? py::object(py::none()) : py::object(py::str(unit));
+}
+
 template <class F>
 py::object mapValues(py::handle value, const char* name, F&& f) {
   if (double x; plainNumber(value, x)) return py::float_(f(x));

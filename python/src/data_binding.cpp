@@ -54,7 +54,39 @@ std::vector<double> sigmaColumn(py::handle value, const char* name, std::size_t 
   return sigma;
 }
 
-py::array_t<double> toArray(const std::vector<double>& v) { return py::array_t<double>(v.size(), v.data()); }
+template <std::vector<double> eosdata::DataTable::*Column>
+py::array_t<double> column(const py::object& self) {
+  return readOnlyView(self.cast<const Data&>().table.*Column, self);
+}
+
+// The state of a pickled Data: the file, the columns and what the reading
+// found.
+py::tuple dataState(const Data& d) {
+  const eosdata::DataTable& t = d.table;
+  return py::make_tuple(d.file, t.P, t.V, t.sigP, t.sigV, t.line, t.hasSigP, t.hasSigV, t.named, t.cellEdge,
+                        t.volume, t.ignoredColumns, t.pressureUnit, t.volumeUnit);
+}
+
+Data dataOfState(const py::tuple& s) {
+  if (s.size() != 14) throw py::value_error("not the state of a pickled eoscore.Data");
+  Data d;
+  eosdata::DataTable& t = d.table;
+  d.file = s[0].cast<std::string>();
+  t.P = s[1].cast<std::vector<double>>();
+  t.V = s[2].cast<std::vector<double>>();
+  t.sigP = s[3].cast<std::vector<double>>();
+  t.sigV = s[4].cast<std::vector<double>>();
+  t.line = s[5].cast<std::vector<int>>();
+  t.hasSigP = s[6].cast<bool>();
+  t.hasSigV = s[7].cast<bool>();
+  t.named = s[8].cast<bool>();
+  t.cellEdge = s[9].cast<bool>();
+  t.volume = s[10].cast<bool>();
+  t.ignoredColumns = s[11].cast<std::vector<std::string>>();
+  t.pressureUnit = s[12].cast<std::string>();
+  t.volumeUnit = s[13].cast<std::string>();
+  return d;
+}
 
 Data readData(const py::object& path) {
   const std::string file = fileName(path, "path");
@@ -71,6 +103,8 @@ std::string dataRepr(const Data& d) {
                     std::to_string(d.table.rows()) + " rows: P, " + (d.table.cellEdge ? "a" : "V");
   if (d.table.hasSigP) out += ", sigma_P";
   if (d.table.hasSigV) out += d.table.cellEdge ? ", sigma_a" : ", sigma_V";
+  for (std::size_t i = 0; i < d.table.ignoredColumns.size(); ++i)
+    out += (i == 0 ? "; not read: " : ", ") + d.table.ignoredColumns[i];
   return out + ")";
 }
 
@@ -99,22 +133,38 @@ Data dataFromArrays(py::handle P, py::handle V, py::handle sigmaP, py::handle si
 }
 
 void bindData(py::module_& module) {
-  py::class_<Data>(module, "Data", R"doc(Pressure-volume observations read from a data file by eoscore.read_data.
+  py::class_<Data>(module, "Data", R"doc(Pressure-volume observations read from a data file by `eoscore.read_data`.
 
-P, V (volumes, or cell edges when cell_edge is True) and their sigmas as
-numpy arrays, one value per data row (a sigma of 0 is not given); lines,
-the file line of each row; the columns of the file that were not read.
-Pass it to eoscore.fit.
+Attributes
+----------
+P, V : ndarray
+    One value per data row, read-only; V holds cell edges when `cell_edge`.
+sigma_P, sigma_V : ndarray
+    Their sigmas, 0 where not given.
+lines : ndarray
+    The file line of each row.
+units : tuple
+    (pressure unit, volume unit) from the column names, None where not given.
+ignored_columns : list of str
+    The columns of the file that were not read.
+
+Notes
+-----
+Pass it to `eoscore.fit`. Data pickle.
 )doc")
-      .def_property_readonly("P", [](const Data& d) { return toArray(d.table.P); }, "The pressures.")
-      .def_property_readonly("V", [](const Data& d) { return toArray(d.table.V); },
-                             "The volumes, or the cell edges when cell_edge is True.")
-      .def_property_readonly("sigma_P", [](const Data& d) { return toArray(d.table.sigP); },
-                             "The sigmas of P, 0 where not given.")
-      .def_property_readonly("sigma_V", [](const Data& d) { return toArray(d.table.sigV); },
-                             "The sigmas of V (of the cell edge), 0 where not given.")
-      .def_property_readonly("lines", [](const Data& d) { return py::array_t<int>(d.table.line.size(), d.table.line.data()); },
-                             "The file line (1-based) of each row.")
+      .def_property_readonly("P", &column<&eosdata::DataTable::P>, "The pressures (a read-only array).")
+      .def_property_readonly("V", &column<&eosdata::DataTable::V>,
+                             "The volumes, or the cell edges when cell_edge is True (a read-only array).")
+      .def_property_readonly("sigma_P", &column<&eosdata::DataTable::sigP>,
+                             "The sigmas of P, 0 where not given (a read-only array).")
+      .def_property_readonly("sigma_V", &column<&eosdata::DataTable::sigV>,
+                             "The sigmas of V (of the cell edge), 0 where not given (a read-only array).")
+      .def_property_readonly("lines", [](const py::object& self) { return readOnlyView(self.cast<const Data&>().table.line, self); },
+                             "The file line (1-based) of each row (a read-only array).")
+      .def_property_readonly("units",
+                             [](const Data& d) { return py::make_tuple(unitOrNone(d.table.pressureUnit), unitOrNone(d.table.volumeUnit)); },
+                             "The units the column names give, (pressure unit, volume unit), e.g. ('GPa', 'A^3');\n"
+                             "None for a unit not given.")
       .def_property_readonly("has_sigma_P", [](const Data& d) { return d.table.hasSigP; },
                              "True when some row gives a sigma of P.")
       .def_property_readonly("has_sigma_V", [](const Data& d) { return d.table.hasSigV; },
@@ -125,21 +175,40 @@ Pass it to eoscore.fit.
                              "The names of the file's columns that were not read.")
       .def_property_readonly("file", [](const Data& d) { return d.file; }, "The file read.")
       .def("__len__", [](const Data& d) { return d.table.rows(); }, "The number of rows.")
-      .def("__repr__", &dataRepr, "A summary: the file, rows and columns.");
+      .def("__repr__", &dataRepr, "A summary: the file, rows and columns.")
+      .def(py::pickle(&dataState, &dataOfState));
 
-  module.def("read_data", &readData, py::arg("path"), R"doc(read_data(path) -> Data
+  module.def("read_data", &readData, py::arg("path"), R"doc(read_data(path)
+--
 
-Reads a data file as talvor fit reads it: CSV, tab-, semicolon- or
-blank-separated text, the separator recognised from the first data line;
-lines starting with # and blank lines skipped; an optional first line of
-column names (any case, a unit in parentheses or brackets ignored):
-P or pressure, V or volume, a or cell_edge, and their sigmas named sigP,
-sigma_V, esd_a, dP, V_err, ... Without names two columns are P, V and four
-are P, sigP, V, sigV. An empty sigma cell is a sigma of 0 (not given).
+Read a data file as ``talvor fit`` reads it.
 
-FileNotFoundError when the file does not exist; ValueError, with the file,
-line and column, when it cannot be read, e.g.
-"runs/q.csv:14: column V: cannot read '12.3.4' as a number".
+CSV, tab-, semicolon- or blank-separated text, the separator recognised
+from the first data line; lines starting with # and blank lines skipped; an
+optional first line of column names, in any case, a unit in parentheses or
+brackets kept in `Data.units`: P or pressure, V or volume, a or cell_edge,
+and their sigmas (sigP, sigma_V, esd_a, dP, sP, uP, P_unc, Verr, ...).
+Without names two columns are P, V and four are P, sigma_P, V, sigma_V (four
+in the order P, V, sigma_P, sigma_V are refused: name them). An empty sigma
+cell is a sigma of 0 (not given); between blanks an empty cell cannot be
+seen, and a row with fewer values is refused.
+
+Parameters
+----------
+path : str or path-like
+    The data file.
+
+Returns
+-------
+Data
+
+Raises
+------
+FileNotFoundError
+    When the file does not exist.
+ValueError
+    With the file, line and column, when it cannot be read, e.g.
+    "runs/q.csv:14: column V: cannot read '12.3.4' as a number".
 )doc");
 }
 

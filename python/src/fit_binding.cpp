@@ -2,7 +2,7 @@
 #include "fit_binding.h"
 
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 #include <limits>
 #include <optional>
 #include <string>
@@ -12,9 +12,15 @@
 
 #include "arrays.h"
 #include "data_binding.h"
+#include "eosdata/fit_file.h"
 #include "eosdata/fit_json.h"
+#include "eosdata/fit_tables.h"
+#include "eosdata/manifest.h"
 #include "eosdata/fit_table.h"
+#include "eosdata/model_comparison.h"
 #include "eosdata/names.h"
+#include "eosdata/paper_notation.h"
+#include "eoscore/uncertainty.h"
 #include "eoscore/model_conversion.h"
 #include "eoscore/propagation.h"
 #include "files.h"
@@ -38,8 +44,11 @@ Model fittedModel(const eosdata::FitRecord& r) {
 }
 
 // The observations of fit(): a Data, a file name, or arrays.
-Data observations(const py::object& data, const py::object& P, const py::object& V, const py::object& sigmaP,
-                  const py::object& sigmaV) {
+Data observations(const py::object& data, const py::object& P, const py::object& V, py::object sigmaP,
+                  py::object sigmaV) {
+  // One sigma for every row is a request, not a column.
+  if (isSigmaRequest(sigmaP)) sigmaP = py::none();
+  if (isSigmaRequest(sigmaV)) sigmaV = py::none();
   const bool arrays = !P.is_none() || !V.is_none() || !sigmaP.is_none() || !sigmaV.is_none();
   if (!data.is_none() && arrays) throw py::type_error("fit() takes data or P and V, not both");
   if (data.is_none()) {
@@ -57,7 +66,6 @@ Data observations(const py::object& data, const py::object& P, const py::object&
 std::string refusalNamingTheArgument(const eosdata::RequestError& error, const eosdata::FitRequest& request) {
   using F = eosdata::RequestFault;
   const char* argument = error.fault == F::SigmaMissing         ? "weights"
-                         : error.fault == F::VolumeColumnLinear ? "linear"
                          : error.fault == F::ExcludedRowOutOfRange ? "exclude"
                                                                  : nullptr;
   if (error.fault == F::ImpliedParameter) {
@@ -71,7 +79,43 @@ std::string refusalNamingTheArgument(const eosdata::RequestError& error, const e
 }
 
 Fit runFit(const py::object& data, const py::object& P, const py::object& V, const py::object& sigmaP,
-           const py::object& sigmaV, const FitKeywords& keywords) {
+           const py::object& sigmaV, const FitKeywords& keywords, bool joint, const py::object& perFile) {
+  if (joint) {
+    if (!py::isinstance<py::list>(data) && !py::isinstance<py::tuple>(data))
+      throw py::type_error("joint=True takes a list of data sets as data");
+    std::vector<eosdata::DataTable> tables;
+    std::vector<std::string> files;
+    for (const py::handle item : data) {
+      const Data d = observations(py::reinterpret_borrow<py::object>(item), py::none(), py::none(), sigmaP, sigmaV);
+      tables.push_back(d.table);
+      files.push_back(d.file);
+    }
+    if (tables.size() < 2) throw py::value_error("joint=True needs two data sets or more");
+    bool own[4] = {false, false, false, false};
+    if (!perFile.is_none()) {
+      for (const py::handle name : perFile) {
+        bool edge = false;
+        const int slot = eosdata::parameterSlot(py::str(name).cast<std::string>(), edge);
+        if (slot < 0) throw py::value_error("per_file: unknown parameter '" + py::str(name).cast<std::string>() + "'");
+        own[slot] = true;
+      }
+    }
+    eosdata::FitRequest request = fitRequest(keywords, tables.front().rows());
+    request.strainColumns = false;
+    Fit fit;
+    eosdata::RequestError error;
+    bool fitted = false;
+    {
+      py::gil_scoped_release unlocked;
+      fitted = eosdata::fitTables(tables, request, own, fit.record, error);
+    }
+    if (!fitted) throw py::value_error(refusalNamingTheArgument(error, request));
+    fit.strainPending = true;
+    fit.record.files = files;
+    fit.record.file = files.front();
+    return fit;
+  }
+  if (!perFile.is_none()) throw py::value_error("per_file: only for a joint fit (joint=True)");
   const Data d = observations(data, P, V, sigmaP, sigmaV);
   eosdata::FitRequest request = fitRequest(keywords, d.table.rows());
   request.strainColumns = false;  // filled in at first use
@@ -89,6 +133,8 @@ Fit runFit(const py::object& data, const py::object& P, const py::object& V, con
   fit.strainPending = true;
   fit.record.file = d.file;
   fit.record.ignoredColumns = d.table.ignoredColumns;
+  fit.record.pressureUnit = d.table.pressureUnit;
+  fit.record.volumeUnit = d.table.volumeUnit;
   return fit;
 }
 
@@ -129,22 +175,37 @@ py::dict pointColumns(const eosdata::FitRecord& r) {
   out["row"] = py::array_t<int>(rows.size(), rows.data());
   out["P"] = pointColumn(r, &P::P);
   out["V"] = pointColumn(r, &P::V);
-  out["sigP"] = pointColumn(r, &P::sigP);
-  out["sigV"] = pointColumn(r, &P::sigV);
+  out["sigma_P"] = pointColumn(r, &P::sigP);
+  out["sigma_V"] = pointColumn(r, &P::sigV);
   out["Pcalc"] = pointColumn(r, &P::Pcalc);
   out["residual"] = pointColumn(r, &P::residual);
   out["weight"] = pointColumn(r, &P::weight);
-  out["f"] = pointColumn(r, &P::f);
-  out["sigf"] = pointColumn(r, &P::sigf);
-  out["F"] = pointColumn(r, &P::F);
-  out["sigF"] = pointColumn(r, &P::sigF);
+  const std::string f = eosdata::strainName(r.model.type), F = eosdata::normalisedPressureName(r.model.type);
+  out[py::str(f)] = pointColumn(r, &P::f);
+  out[py::str("sigma_" + f)] = pointColumn(r, &P::sigf);
+  out[py::str(F)] = pointColumn(r, &P::F);
+  out[py::str("sigma_" + F)] = pointColumn(r, &P::sigF);
+  out["normalised_residual"] = pointColumn(r, &P::normalisedResidual);
+  out["leverage"] = pointColumn(r, &P::leverage);
+  out["cooks_distance"] = pointColumn(r, &P::cooksDistance);
   out["excluded"] = py::array_t<char>(excluded.size(), excluded.data()).attr("astype")("bool");
+  if (r.files.size() > 1) {
+    std::vector<int> sets;
+    for (const P& p : r.points) sets.push_back(p.set);
+    out["file"] = py::array_t<int>(sets.size(), sets.data());  // index into r.files
+  }
   return out;
 }
 
-py::dict& points(Fit& fit) {
-  if (!fit.points) fit.points = pointColumns(completeRecord(fit));
-  return static_cast<py::dict&>(fit.points);
+// The points as a new dict over the same read-only arrays: a caller that
+// changes the dict or tries to change an array changes no later result.
+py::object points(Fit& fit) {
+  if (!fit.points) {
+    py::dict columns = pointColumns(completeRecord(fit));
+    for (auto item : columns) item.second.attr("setflags")(py::arg("write") = false);
+    fit.points = columns;
+  }
+  return fit.points.attr("copy")();
 }
 
 py::object volumeAt(const Fit& fit, py::handle P, bool sigma) {
@@ -215,20 +276,32 @@ py::tuple ellipse(const Fit& fit, const std::string& x, const std::string& y, do
   return py::make_tuple(ex, ey);
 }
 
+py::object normalisedPressureAt(const Fit& fit, py::handle f, bool sigma) {
+  const eosdata::FitRecord& r = fit.record;
+  if (r.model.type == eoscore::kMurnaghan)
+    throw py::value_error("normalised_pressure: a Murnaghan fit has no finite strain");
+  return mapUncertain(f, "f", sigma, [&](double x, double& value, double& s) {
+    const eoscore::Uncertain F = eoscore::modelNormalisedPressure(r.model, r.volumeCovariance, x);
+    value = F.value;
+    s = F.sigma;
+  });
+}
+
 py::dict strainColumns(Fit& fit) {
   if (fit.record.model.type == eoscore::kMurnaghan) throw py::value_error("ff: a Murnaghan fit has no finite strain");
   py::dict all = points(fit);
   py::dict out;
-  for (const char* key : {"f", "sigf", "F", "sigF"}) out[key] = all[key].attr("copy")();
+  const std::string f = eosdata::strainName(fit.record.model.type);
+  const std::string F = eosdata::normalisedPressureName(fit.record.model.type);
+  for (const std::string& key : {f, "sigma_" + f, F, "sigma_" + F}) out[py::str(key)] = all[py::str(key)].attr("copy")();
   return out;
 }
 
-std::string number(double x) { return py::repr(py::float_(x)); }
-
+// Locale-free, as printf's %.*g in the C locale.
 std::string significant(double x, int digits) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.*g", digits, x);
-  return text;
+  char text[64];
+  const auto r = std::to_chars(text, text + sizeof text, x, std::chars_format::general, digits);
+  return std::string(text, r.ptr);
 }
 
 // Several lines: the fit, each parameter with its ESD, the statistics.
@@ -238,7 +311,8 @@ std::string fitText(const Fit& fit) {
   if (!r.file.empty()) out += " of " + r.file;
   out += ", " + std::to_string(r.points.size()) + " points, weighting " + eosdata::weightingName(r.weighting) +
          ": " + eosdata::statusName(r.status) + " after " + std::to_string(r.cycles) +
-         (r.cycles == 1 ? " cycle\n" : " cycles\n");
+         (r.cycles == 1 ? " step\n" : " steps\n");
+  if (!r.statusDetail.empty()) out += "  " + r.statusDetail + "\n";
   for (int slot = 0; slot < r.parameterCount; ++slot) {
     const eosdata::ParameterRecord& p = r.parameters[slot];
     std::string name = eosdata::parameterName(slot, r.model.linear);
@@ -246,81 +320,230 @@ std::string fitText(const Fit& fit) {
     out += "  " + name + significant(p.value, 7);
     if (!std::isnan(p.esd)) out += " +- " + significant(p.esd, 3);
     if (!p.refined) out += p.implied ? "  (implied)" : "  (fixed)";
+    if (p.prior) out += "  (prior " + significant(p.priorValue, 7) + " +- " + significant(p.priorSigma, 3) + ")";
     out += "\n";
+    if (slot < 4 && r.perFileSlot[slot]) {
+      for (std::size_t f = 0; f < r.perFile.size() && f < r.files.size(); ++f) {
+        const eosdata::ParameterRecord& own = r.perFile[f][static_cast<std::size_t>(slot)];
+        out += "      " + significant(own.value, 7) + " +- " + significant(own.esd, 3) + "  " + r.files[f] + "\n";
+      }
+    }
   }
   out += "  chi2w " + significant(r.chi2w, 5) + ", " + std::to_string(r.dof) + " degrees of freedom, AIC " +
-         significant(r.aic, 6) + ", BIC " + significant(r.bic, 6);
+         significant(r.aic, 6) + ", AICc " + (std::isnan(r.aicc) ? std::string("undefined") : significant(r.aicc, 6)) +
+         ", BIC " + significant(r.bic, 6);
   if (!r.note.empty()) out += "\n  " + r.note;
+  for (const std::string& remark : eosdata::readingRemarks(r)) out += "\n  " + remark;
   return out;
 }
 
+// One line: the EoS, the file, the status and the refined values with their
+// ESDs as papers write them.
 std::string fitRepr(const Fit& fit) {
   const eosdata::FitRecord& r = fit.record;
-  std::string out = "FitResult('" + eosdata::eosShortName({r.model.type, r.model.order}) + "', " +
-                    eosdata::statusName(r.status) + ", " + std::to_string(r.cycles) + " cycles, " +
-                    std::to_string(r.points.size()) + " points:";
+  std::string out = "<FitResult " + eosdata::eosShortName({r.model.type, r.model.order});
+  if (!r.file.empty()) out += " of " + r.file;
+  out += std::string(": ") + eosdata::statusName(r.status);
   for (int slot = 0; slot < r.parameterCount; ++slot) {
     const eosdata::ParameterRecord& p = r.parameters[slot];
-    out += std::string(" ") + eosdata::parameterName(slot, r.model.linear) + "=" + number(p.value);
-    if (p.refined) out += " (esd " + number(p.esd) + ")";
-    else out += p.implied ? " (implied)" : " (fixed)";
+    if (p.implied) continue;
+    const std::string withEsd = p.refined ? eosdata::withEsd(p.value, p.esd) : std::string();
+    out += std::string(", ") + eosdata::parameterName(slot, r.model.linear) + " " +
+           (withEsd.empty() ? eosdata::plainValue(p.value) : withEsd) + (p.refined ? "" : " fixed");
   }
-  return out + "; chi2w=" + number(r.chi2w) + ")";
+  return out + ">";
 }
 
-constexpr const char* kFitDoc = R"doc(fit(data=None, *, P=None, V=None, sigma_P=None, sigma_V=None, eos="bm3",
-    weights="auto", fix=None, start=None, exclude=None, linear=False) -> FitResult
+// The state of a pickled FitResult: its json, exact for every number.
+py::tuple fitState(Fit& fit) { return py::make_tuple(eosdata::fitJson(completeRecord(fit))); }
 
-Fits an equation of state by weighted least squares, with the engine and the
-choices of talvor fit; the results are the same to the bit.
+Fit fitOfState(const py::tuple& s) {
+  if (s.size() != 1) throw py::value_error("not the state of a pickled eoscore.FitResult");
+  Fit fit;
+  std::string error;
+  if (!eosdata::parseFitJson(s[0].cast<std::string>(), fit.record, error))
+    throw py::value_error("not the state of a pickled eoscore.FitResult: " + error);
+  return fit;
+}
 
-data      the Data of eoscore.read_data, or a file name to read; or give
-P, V      the observations as arrays (V the cell edges when linear), with
-sigma_P,  their sigmas: None, one number for every point, or an array; 0 or
-sigma_V   NaN is a sigma not given.
-eos       murnaghan, bm2, bm3, bm4, vinet, ns2, ns3, ns4 (any case).
-weights   "auto": both sigmas when both are there, else the one that is,
-          else unit weights; when that one sigma is missing on some rows,
-          unit weights, and the result's note says why, naming the rows.
-          "unit", "p" (1/sigma_P^2), "v" (from sigma_V through the slope of
-          the EoS) or "both" (the two combined): an error when the sigma the
-          scheme needs is missing.
-fix       {name: value}: parameters held at a value, not refined.
-start     {name: value}: start values; the others come from the data alone.
-          Names: Vo (V0), Ko (K0), Kp (K'), Kpp (K''), ao for a cell edge;
-          implied parameters cannot be named.
-exclude   0-based indices (negative ones count from the end) or a boolean
-          mask of the points left out; they stay in r.points, marked.
-linear    cell edges: a linear EoS, parameters ao, Ko, Kp, Kpp (also when
-          the data file names the column a, or fix or start names ao).
+// fit_file: the batch's fit of one file, a result whatever became of it.
+Fit fitFile(const py::object& path, const FitKeywords& keywords) {
+  const std::string file = fileName(path, "path");
+  Fit fit;
+  eosdata::DataTable table;
+  eosdata::ReadError readError;
+  if (!eosdata::readDataFile(file, table, readError)) {
+    const eosdata::FitRequest request = fitRequest(keywords, 0);
+    fit.record = eosdata::unfittedRecord(file, request.eos, request.linear, eosdata::kUnreadable, readError.message);
+    return fit;
+  }
+  const eosdata::FitRequest request = fitRequest(keywords, table.rows());
+  eosdata::RequestError error;
+  bool fitted = false;
+  {
+    py::gil_scoped_release unlocked;
+    fitted = eosdata::fitTable(table, request, fit.record, error);
+  }
+  if (!fitted) {
+    fit.record = eosdata::unfittedRecord(file, request.eos, request.linear || table.cellEdge,
+                                         eosdata::unfittedStatus(error.fault),
+                                         file + ": " + refusalNamingTheArgument(error, request));
+  } else {
+    fit.strainPending = false;
+  }
+  fit.record.file = file;
+  fit.record.ignoredColumns = table.ignoredColumns;
+  fit.record.pressureUnit = table.pressureUnit;
+  fit.record.volumeUnit = table.volumeUnit;
+  return fit;
+}
 
-A fit that does not converge is returned all the same, with converged False
-and its status. ValueError or TypeError, naming the argument, for a request
-that cannot be fitted: too few points, a sigma the weighting needs, an
-unknown name, an implied parameter.
+std::string tableOf(const py::object& results, const std::string& format, const py::object& esdLevel) {
+  std::vector<eosdata::FitRecord> records;
+  for (const py::handle item : results) {
+    if (!py::isinstance<Fit>(item)) throw py::type_error("results must hold FitResults");
+    records.push_back(completeRecord(item.cast<Fit&>()));
+  }
+  const double level = esdLevel.is_none() ? 0.0 : toNumber(esdLevel, "esd_level");
+  if (!esdLevel.is_none() && !(level > 0.0 && level < 100.0))
+    throw py::value_error("esd_level: a confidence level in percent between 0 and 100");
+  if (format == "csv") {
+    if (!esdLevel.is_none()) throw py::value_error("esd_level: csv gives standard uncertainties");
+    return eosdata::summaryCsv(records);
+  }
+  if (format != "latex" && format != "markdown")
+    throw py::value_error("format: '" + format + "' is not one of latex, markdown, csv");
+  return eosdata::paperTable(records, {format == "latex" ? eosdata::TableFormat::Latex : eosdata::TableFormat::Markdown,
+                                       level});
+}
 
-    r = eoscore.fit(eoscore.read_data("stishovite.csv"), eos="bm3")
-    r.params["Ko"], r.esd["Ko"]
-    V, sigma_V = r.volume(10.0, sigma=True)
+py::list manifestRows(const py::object& path) {
+  std::vector<eosdata::ManifestRow> rows;
+  eosdata::ReadError error;
+  const std::string file = fileName(path, "path");
+  if (!eosdata::readManifest(file, rows, error)) {
+    raiseIfNotReadable(file, error.message);
+    throw py::value_error(error.message);
+  }
+  py::list out;
+  for (const eosdata::ManifestRow& r : rows) {
+    py::dict d;
+    d["line"] = r.line;
+    d["file"] = r.file;
+    d["eos"] = r.eos;
+    d["weights"] = r.weights;
+    d["fix"] = r.fix;
+    d["start"] = r.start;
+    d["prior"] = r.prior;
+    d["exclude"] = r.exclude;
+    d["linear"] = eosdata::manifestFlag(r.linear);
+    d["sigma_p"] = r.sigmaP;
+    d["sigma_v"] = r.sigmaV;
+    out.append(d);
+  }
+  return out;
+}
+
+constexpr const char* kFitDoc = R"doc(fit(data=None, *, P=None, V=None, sigma_P=None, sigma_V=None, eos="bm3", weights="auto", fix=None, start=None, exclude=None, linear=False, prior=None, joint=False, per_file=None)
+--
+
+Fit an equation of state by weighted least squares.
+
+The engine and the choices are those of ``talvor fit``; the results are the
+same to the bit.
+
+Parameters
+----------
+data : Data or path-like, optional
+    The observations of `eoscore.read_data`, or a file name to read. Give
+    either `data` or `P` and `V`.
+P, V : array_like, optional
+    The pressures and volumes (cell edges when `linear`).
+sigma_P, sigma_V : float, str or array_like, optional
+    Their sigmas, one per point (0 or NaN is a sigma not given); or one
+    sigma for every point, replacing a file's column: a number, "PCT%" (of
+    |P|, of |V|) or "PCT%,MIN" (with a floor).
+eos : str, default "bm3"
+    murnaghan, bm2, bm3, bm4, vinet, ns2, ns3 or ns4, in any case.
+weights : str, default "auto"
+    "auto": both sigmas when both are there, else the one that is, else
+    unit weights; when that sigma is missing on some rows, unit weights, and
+    the result's `note` names the rows. "unit", "p" (1/sigma_P^2), "v"
+    (sigma_V through the slope of the EoS) or "both" (the two combined): an
+    error when the sigma the scheme needs is missing.
+fix : dict, optional
+    ``{name: value}`` of parameters held at a value, not refined.
+start : dict, optional
+    ``{name: value}`` of start values; the others come from the data. Where
+    the data give no estimate, the values given are completed with rough
+    ones. Names: Vo (V0), Ko (K0), Kp (K'), Kpp (K''), ao for a cell edge;
+    implied parameters cannot be named.
+exclude : sequence of int or array_like of bool, optional
+    0-based indices (negative ones count from the end) or a boolean mask of
+    the points left out; they stay in `FitResult.points`, marked.
+linear : bool, default False
+    Cell edges: a linear EoS with parameters ao, Ko, Kp, Kpp, also when the
+    file names its column V (the result then says "column V read as cell
+    edges"). Implied when the file names the column a, or when `fix` or
+    `start` names ao.
+prior : dict, optional
+    ``{name: (value, sigma)}``: a Gaussian term ((p - value)/sigma)^2 on a
+    refined parameter, counted as one observation.
+joint : bool, default False
+    `data` is a list of data sets fitted at once.
+per_file : list of str, optional
+    Parameters (["Vo"]) that each set of a joint fit has of its own.
+
+Returns
+-------
+FitResult
+    Also a fit that did not converge, with `converged` False and its
+    `status`.
+
+Raises
+------
+ValueError, TypeError
+    Naming the argument, for a request that cannot be fitted: too few
+    points, a sigma the weighting needs, an unknown name, an implied
+    parameter.
+
+Examples
+--------
+>>> r = eoscore.fit(eoscore.read_data("stishovite.csv"), eos="bm3")
+>>> r.params["Ko"], r.esd["Ko"]
+>>> V, sigma_V = r.volume(10.0, sigma=True)
 )doc";
 
-constexpr const char* kResultDoc = R"doc(The result of eoscore.fit or eoscore.load_fit.
+constexpr const char* kResultDoc = R"doc(The result of `eoscore.fit` or `eoscore.load_fit`.
 
-model        the fitted Model (implied parameters applied)
-params, esd  every parameter of the model by name (refined, fixed, implied)
-             and its ESD (NaN where it has none)
-names        the refined parameters, in the order of
-covariance,  their variance-covariance matrix (as reported: rescaled by
-correlation  chi2w when rescaled is True) and correlation matrix
+Attributes
+----------
+model : Model
+    The fitted model, implied parameters applied.
+params, esd : dict
+    Every parameter of the model by name (refined, fixed, implied) and its
+    ESD (NaN where it has none).
+names : list of str
+    The refined parameters, in the order of `covariance` and `correlation`.
+covariance, correlation : ndarray
+    Their variance-covariance matrix (rescaled by chi2w when `rescaled`)
+    and correlation matrix.
 chi2w, dof, aic, bic, cycles, status, converged, rescaled, weighting, note
-points       a dict of arrays, one value per data row, with the keys of
-             talvor fit's json: row, P, V, sigP, sigV, Pcalc, residual,
-             weight, f, sigf, F, sigF, excluded
+    The statistics and the outcome, as ``talvor fit`` reports them.
+points : dict of ndarray
+    One read-only array per quantity, one value per data row: row, P, V,
+    sigma_P, sigma_V, Pcalc, residual, weight, f, sigma_f, F, sigma_F (for
+    Vinet eta, sigma_eta, lnH, sigma_lnH), excluded.
+units : tuple
+    (pressure unit, volume unit) from the data file's column names, None
+    where they give none.
 
+Notes
+-----
 The methods propagate the covariance to what is computed from the fit:
-volume(P), pressure(V), bulk_modulus_at_pressure(P) (each with sigma=True for
-a (value, sigma) pair), ellipse(x, y), ff(); save(path) writes the json of
-talvor fit.
+`volume`, `pressure`, `bulk_modulus_at_pressure`, `normalised_pressure`
+(each with ``sigma=True`` for a (value, sigma) pair), `ellipse`, `ff`;
+`save` writes the json of ``talvor fit``. Results pickle.
 )doc";
 
 }  // namespace
@@ -352,11 +575,37 @@ void bindFit(py::module_& module) {
                              "The degrees of freedom: points fitted less refined parameters.")
       .def_property_readonly("aic", [](const Fit& f) { return f.record.aic; }, "AIC = N ln(WSS/N) + 2k.")
       .def_property_readonly("bic", [](const Fit& f) { return f.record.bic; }, "BIC = N ln(WSS/N) + k ln N.")
+      .def_property_readonly("aicc", [](const Fit& f) { return f.record.aicc; },
+                             "AICc = AIC + 2k(k+1)/(N-k-1); NaN where N - k - 1 <= 0.")
+      .def_property_readonly("wss", [](const Fit& f) { return f.record.weightedSum + f.record.priorSum; },
+                             "The weighted sum of squares minimised (priors' terms included).")
+      .def_property_readonly("files", [](const Fit& f) { return f.record.files; },
+                             "The data sets of a joint fit, in order (empty otherwise).")
+      .def_property_readonly(
+          "per_file",
+          [](const Fit& f) {
+            py::dict out;
+            const eosdata::FitRecord& r = f.record;
+            for (int k = 0; k < r.parameterCount; ++k) {
+              if (!r.perFileSlot[k]) continue;
+              py::list values;
+              for (const auto& own : r.perFile) values.append(py::make_tuple(own[static_cast<std::size_t>(k)].value, own[static_cast<std::size_t>(k)].esd));
+              out[eosdata::parameterName(k, r.model.linear)] = values;
+            }
+            return out;
+          },
+          "Joint fits: {name: [(value, esd) of each data set]} for the parameters each set has of its own.")
+      .def_property_readonly("status_detail", [](const Fit& f) { return f.record.statusDetail; },
+                             "Why a fit did not converge and what to do; empty when it converged.")
       .def_property_readonly("cycles", [](const Fit& f) { return f.record.cycles; }, "The refinement cycles run.")
-      .def_property_readonly("status", [](const Fit& f) { return std::string(eosdata::statusName(f.record.status)); },
-                             "'converged', 'cycle limit', 'weight failed', 'not positive definite' or 'diverged' (the values\n"
-                             "left the EoS's domain: Vo or Ko not above 0, or not finite).")
-      .def_property_readonly("converged", [](const Fit& f) { return f.record.status == eoscore::FitStatus::Converged; },
+      .def_property_readonly("status", [](const Fit& f) { return eosdata::recordStatus(f.record); },
+                             "'converged', 'not determined', 'diverged', 'cycle limit', 'weight failed'; for a file\n"
+                             "of a batch without a fit 'unreadable', 'no start', 'too few rows', 'sigma missing'\n"
+                             "or 'bad request'.")
+      .def_property_readonly("converged",
+                             [](const Fit& f) {
+                               return f.record.unfitted.empty() && f.record.status == eos::MinimiserStatus::Converged;
+                             },
                              "True when the fit converged.")
       .def_property_readonly("rescaled", [](const Fit& f) { return f.record.rescaled; },
                              "True when the ESDs and the covariance were rescaled by chi2w.")
@@ -366,42 +615,247 @@ void bindFit(py::module_& module) {
       .def_property_readonly("note", [](const Fit& f) { return f.record.note; },
                              "Why the weighting is not the one asked for, naming the rows; or empty.")
       .def_property_readonly("file", [](const Fit& f) { return f.record.file; }, "The data file, if any.")
+      .def_property_readonly("units",
+                             [](const Fit& f) { return py::make_tuple(unitOrNone(f.record.pressureUnit), unitOrNone(f.record.volumeUnit)); },
+                             "(pressure unit, volume unit) from the data file's column names; None where they give none.")
       .def_property_readonly("points", [](Fit& f) { return points(f); },
-                             "Every data row: a dict of arrays with the keys of talvor fit's json points.")
-      .def("volume", &volumeAt, py::arg("P"), py::arg("sigma") = false,
-           "volume(P, sigma=False)\n\nThe volume (cell edge of a linear fit) at pressure P; with sigma=True a\n"
-           "(value, sigma) pair, the sigma propagated from the covariance. NaN where no volume has P.")
-      .def("pressure", &pressureAt, py::arg("V"), py::arg("sigma") = false,
-           "pressure(V, sigma=False)\n\nThe pressure at volume V (cell edge of a linear fit); with sigma=True a\n"
-           "(value, sigma) pair.")
+                             "Every data row: a dict of read-only arrays (see help(eoscore.FitResult)).")
+      .def("volume", &volumeAt, py::arg("P"), py::arg("sigma") = false, R"doc(volume(self, P, sigma=False)
+--
+
+The volume (the cell edge of a linear fit) at pressure P.
+
+Parameters
+----------
+P : float or array_like
+    Pressures.
+sigma : bool, default False
+    Also return the standard uncertainty propagated from the covariance.
+
+Returns
+-------
+V : float or ndarray
+    NaN where no volume has P; with ``sigma=True`` the pair (V, sigma_V).
+)doc")
+      .def("pressure", &pressureAt, py::arg("V"), py::arg("sigma") = false, R"doc(pressure(self, V, sigma=False)
+--
+
+The pressure at volume V (the cell edge of a linear fit).
+
+Parameters
+----------
+V : float or array_like
+    Volumes, or cell edges.
+sigma : bool, default False
+    Also return the propagated standard uncertainty.
+
+Returns
+-------
+P : float or ndarray
+    With ``sigma=True`` the pair (P, sigma_P).
+)doc")
       .def("bulk_modulus_at_pressure", &bulkModulusAtPressure, py::arg("P"), py::arg("sigma") = false,
-           "bulk_modulus_at_pressure(P, sigma=False)\n\nThe bulk modulus K at pressure P; with sigma=True a\n"
-           "(value, sigma) pair. NaN where no volume has P.")
+           R"doc(bulk_modulus_at_pressure(self, P, sigma=False)
+--
+
+The bulk modulus K at pressure P.
+
+Parameters
+----------
+P : float or array_like
+    Pressures.
+sigma : bool, default False
+    Also return the propagated standard uncertainty.
+
+Returns
+-------
+K : float or ndarray
+    NaN where no volume has P; with ``sigma=True`` the pair (K, sigma_K).
+)doc")
+      .def("normalised_pressure", &normalisedPressureAt, py::arg("f"), py::arg("sigma") = false,
+           R"doc(normalised_pressure(self, f, sigma=False)
+--
+
+The fitted model's normalised pressure F at strain f (for Vinet ln H at eta).
+
+Parameters
+----------
+f : float or array_like
+    Strains (for Vinet eta = (V/Vo)^(1/3)).
+sigma : bool, default False
+    Also return the standard uncertainty propagated from the covariance:
+    the band of the fitted line of an F-f plot.
+
+Returns
+-------
+F : float or ndarray
+    With ``sigma=True`` the pair (F, sigma_F).
+
+Raises
+------
+ValueError
+    For a Murnaghan fit, which has no finite strain.
+)doc")
       .def("ellipse", &ellipse, py::arg("x") = "Ko", py::arg("y") = "Kp", py::arg("level") = 0.683,
-           py::arg("n") = 200,
-           "ellipse(x=\"Ko\", y=\"Kp\", level=0.683, n=200) -> (x, y)\n\n"
-           "The joint confidence ellipse of two refined parameters at a confidence level of the two\n"
-           "jointly, as the arrays of a closed polyline of n points (the last equals the first).")
-      .def("ff", &strainColumns,
-           "ff() -> dict\n\nThe finite strain f and normalised pressure F of each data row with their sigmas\n"
-           "(from sigma P, sigma V and the ESD of Vo): a dict of arrays f, sigf, F, sigF.")
+           py::arg("n") = 200, R"doc(ellipse(self, x="Ko", y="Kp", level=0.683, n=200)
+--
+
+The joint confidence ellipse of two refined parameters.
+
+Parameters
+----------
+x, y : str
+    Refined parameters, as in `names`.
+level : float, default 0.683
+    The confidence level of the two parameters jointly.
+n : int, default 200
+    Points of the closed polyline.
+
+Returns
+-------
+x, y : ndarray
+    The polyline; its last point equals its first.
+)doc")
+      .def("ff", &strainColumns, R"doc(ff(self)
+--
+
+The strain and normalised pressure of each data row with their sigmas.
+
+Returns
+-------
+dict of ndarray
+    f, sigma_f, F, sigma_F (for Vinet eta, sigma_eta, lnH, sigma_lnH), the
+    sigmas from sigma_P, sigma_V and the ESD of Vo.
+
+Raises
+------
+ValueError
+    For a Murnaghan fit.
+)doc")
       .def("save", [](Fit& f, const py::object& path) { saveFit(completeRecord(f), fileName(path, "path")); },
-           py::arg("path"), "save(path)\n\nWrites the fit as the json of talvor fit (eoscore.load_fit reads it back).")
-      .def("to_json", [](Fit& f) { return eosdata::fitJson(completeRecord(f)); }, "to_json() -> str\n\nThe json of save().")
-      .def("__repr__", &fitRepr, "A one-line summary.")
-      .def("__str__", &fitText, "str(r): the fit, each parameter with its ESD, and the statistics.");
+           py::arg("path"), R"doc(save(self, path)
+--
+
+Write the fit as the json of ``talvor fit``, whole or not at all.
+
+`eoscore.load_fit` reads it back.
+)doc")
+      .def("to_json", [](Fit& f) { return eosdata::fitJson(completeRecord(f)); }, R"doc(to_json(self)
+--
+
+The json text that `save` writes.
+)doc")
+      .def_property_readonly("message", [](const Fit& f) { return f.record.message; },
+                             "Why a file of a batch has no fit (its status then says which); empty for a fit.")
+      .def("to_latex", [](const Fit& f, const py::object& esdLevel) { return tableOf(py::make_tuple(py::cast(f)), "latex", esdLevel); },
+           py::arg("esd_level") = py::none(), R"doc(to_latex(self, esd_level=None)
+--
+
+The fit as a LaTeX table for a paper: `eoscore.table` of this result alone.
+)doc")
+      .def(py::pickle(&fitState, &fitOfState))
+      .def("__repr__", &fitRepr)
+      .def("__str__", &fitText);
 
   module.def(
       "fit",
       [](const py::object& data, const py::object& P, const py::object& V, const py::object& sigmaP,
          const py::object& sigmaV, const std::string& eos, const std::string& weights, const py::object& fix,
-         const py::object& start, const py::object& exclude, bool linear) {
-        return runFit(data, P, V, sigmaP, sigmaV, FitKeywords{eos, weights, fix, start, exclude, linear});
+         const py::object& start, const py::object& exclude, bool linear, const py::object& prior, bool joint,
+         const py::object& perFile) {
+        return runFit(data, P, V, sigmaP, sigmaV,
+                      FitKeywords{eos, weights, fix, start, exclude, linear, prior, sigmaP, sigmaV}, joint, perFile);
       },
       py::arg("data") = py::none(), py::kw_only(), py::arg("P") = py::none(), py::arg("V") = py::none(),
       py::arg("sigma_P") = py::none(), py::arg("sigma_V") = py::none(), py::arg("eos") = "bm3",
       py::arg("weights") = "auto", py::arg("fix") = py::none(), py::arg("start") = py::none(),
-      py::arg("exclude") = py::none(), py::arg("linear") = false, kFitDoc);
+      py::arg("exclude") = py::none(), py::arg("linear") = false, py::arg("prior") = py::none(),
+      py::arg("joint") = false, py::arg("per_file") = py::none(), kFitDoc);
+
+  module.def(
+      "_compare",
+      [](const std::vector<Fit*>& fits) {
+        std::vector<eosdata::FitRecord> records;
+        for (const Fit* f : fits) records.push_back(f->record);
+        py::list rows;
+        for (const eosdata::ComparisonRow& c : eosdata::compareFits(records)) {
+          py::dict row;
+          row["fit"] = c.fit;
+          row["eos"] = c.eos;
+          row["k"] = c.k;
+          row["n"] = c.n;
+          row["chi2w"] = c.chi2w;
+          row["wss"] = c.wss;
+          row["aic"] = c.aic;
+          row["aicc"] = c.aicc;
+          row["bic"] = c.bic;
+          row["delta_aicc"] = c.deltaAicc;
+          row["nested_in"] = c.nestedIn.empty() ? py::object(py::none()) : py::object(py::str(c.nestedIn));
+          row["F"] = c.F;
+          row["p_value"] = c.pValue;
+          row["status"] = eosdata::statusName(c.status);
+          rows.append(row);
+        }
+        return rows;
+      },
+      py::arg("fits"), "The comparison rows of fits of one data set, least AICc first (eoscore.compare).");
+
+  module.def(
+      "fit_file",
+      [](const py::object& path, const std::string& eos, const std::string& weights, const py::object& fix,
+         const py::object& start, const py::object& exclude, bool linear, const py::object& prior,
+         const py::object& sigmaP, const py::object& sigmaV) {
+        return fitFile(path, FitKeywords{eos, weights, fix, start, exclude, linear, prior, sigmaP, sigmaV});
+      },
+      py::arg("path"), py::kw_only(), py::arg("eos") = "bm3", py::arg("weights") = "auto", py::arg("fix") = py::none(),
+      py::arg("start") = py::none(), py::arg("exclude") = py::none(), py::arg("linear") = false,
+      py::arg("prior") = py::none(), py::arg("sigma_P") = py::none(), py::arg("sigma_V") = py::none(),
+      R"doc(fit_file(path, *, eos="bm3", weights="auto", fix=None, start=None, exclude=None, linear=False, prior=None, sigma_P=None, sigma_V=None)
+--
+
+Fit a data file as a batch does: a FitResult whatever became of the file.
+
+A file that cannot be read, or whose data the request cannot be fitted to,
+gives a result whose `status` says why ("unreadable", "no start", "too few
+rows", "sigma missing", "bad request") and whose `message` says what to
+do; its values are NaN. Keywords as for `eoscore.fit`; names it does not
+know raise as there.
+)doc");
+
+  module.def("table", &tableOf, py::arg("results"), py::arg("format") = "latex", py::arg("esd_level") = py::none(),
+             R"doc(table(results, format="latex", esd_level=None)
+--
+
+A table of fits, one row per result.
+
+Parameters
+----------
+results : sequence of FitResult
+    Fits, and the results of files without one (`fit_manifest`).
+format : {"latex", "markdown", "csv"}, default "latex"
+    "latex": a table environment that compiles in a plain article;
+    "markdown": a pipe table; both in value(ESD) notation with fixed and
+    implied values marked. "csv": the fixed columns of ``talvor fit
+    --format csv`` (file, eos, linear, weighting, status, n, dof, chi2w,
+    rescaled, aic, aicc, bic, then value, esd and state of Vo, ao, Ko, Kp,
+    Kpp, and message).
+esd_level : float, optional
+    A confidence level in percent (95) to print the ESDs of a latex or
+    markdown table as the half-widths of those intervals, said in the
+    table; by default standard uncertainties.
+
+Returns
+-------
+str
+)doc");
+
+  module.def("read_manifest", &manifestRows, py::arg("path"), R"doc(read_manifest(path)
+--
+
+The rows of a manifest of per-file choices, as `eoscore.fit_manifest`
+reads them: a list of dicts of the cells as text (lists with commas), the
+file joined to the manifest's folder, and the manifest's line.
+)doc");
 
   module.def(
       "load_fit",
@@ -410,7 +864,20 @@ void bindFit(py::module_& module) {
         f.record = loadFit(fileName(path, "path"));
         return f;
       },
-      py::arg("path"), "load_fit(path) -> FitResult\n\nReads a fit saved by FitResult.save or written by talvor fit --format json.");
+      py::arg("path"), R"doc(load_fit(path)
+--
+
+Read a fit saved by `FitResult.save` or written by ``talvor fit --format json``.
+
+Parameters
+----------
+path : str or path-like
+    The json file.
+
+Returns
+-------
+FitResult
+)doc");
 }
 
 }  // namespace eoscore_python

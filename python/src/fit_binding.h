@@ -3,6 +3,8 @@
 
 #include <pybind11/pybind11.h>
 
+#include <string>
+
 #include "eosdata/fit_record.h"
 
 namespace eoscore_python {

@@ -2,6 +2,7 @@
 #include "fit_request.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -100,7 +101,50 @@ std::vector<int> excludedRows(const py::object& exclude, std::size_t rows) {
   return out;
 }
 
+eosdata::SigmaRequest sigmaRequest(const py::object& sigma, const char* keyword) {
+  eosdata::SigmaRequest out;
+  if (sigma.is_none()) return out;
+  std::string text;
+  if (py::isinstance<py::str>(sigma)) {
+    text = sigma.cast<std::string>();
+  } else {
+    const double v = toNumber(sigma, keyword);
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.17g", v);
+    text = buffer;
+  }
+  if (!eosdata::parseSigmaRequest(text, out)) {
+    throw py::value_error(std::string(keyword) + ": cannot read '" + text +
+                          "' (a number, 'PCT%' or 'PCT%,MIN', none negative)");
+  }
+  return out;
+}
+
+void readPriors(const py::object& prior, eosdata::FitRequest& request) {
+  if (prior.is_none()) return;
+  if (!py::isinstance<py::dict>(prior)) throw py::type_error("prior must be a dict {name: (value, sigma)}");
+  for (const auto& [key, item] : prior.cast<py::dict>()) {
+    if (!py::isinstance<py::str>(key)) throw py::type_error("prior: parameter names are strings");
+    const std::string name = key.cast<std::string>();
+    eosdata::PriorRequest p;
+    p.slot = eosdata::parameterSlot(name, p.cellEdge);
+    if (p.slot < 0) throw py::value_error("prior: unknown parameter '" + name + "' (Vo, Ko, Kp, Kpp, or ao)");
+    const py::sequence pair = py::reinterpret_borrow<py::sequence>(item);
+    if (!py::isinstance<py::sequence>(item) || py::isinstance<py::str>(item) || pair.size() != 2)
+      throw py::type_error("prior[" + name + "] must be a pair (value, sigma)");
+    p.value = toNumber(pair[0], ("prior[" + name + "]").c_str());
+    p.sigma = toNumber(pair[1], ("prior[" + name + "]").c_str());
+    if (!std::isfinite(p.value) || !(p.sigma > 0.0) || !std::isfinite(p.sigma))
+      throw py::value_error("prior[" + name + "]: the value must be finite and the sigma above 0");
+    request.priors.push_back(p);
+  }
+}
+
 }  // namespace
+
+bool isSigmaRequest(const py::object& sigma) {
+  return py::isinstance<py::str>(sigma) || py::isinstance<py::float_>(sigma) || py::isinstance<py::int_>(sigma);
+}
 
 eosdata::FitRequest fitRequest(const FitKeywords& keywords, std::size_t rows) {
   eosdata::FitRequest request;
@@ -115,6 +159,9 @@ eosdata::FitRequest fitRequest(const FitKeywords& keywords, std::size_t rows) {
     refuseParameters(fix.volume ? "fix" : "start", p, request.eos);
   }
   request.excluded = excludedRows(keywords.exclude, rows);
+  readPriors(keywords.prior, request);
+  if (isSigmaRequest(keywords.sigmaP)) request.sigmaP = sigmaRequest(keywords.sigmaP, "sigma_P");
+  if (isSigmaRequest(keywords.sigmaV)) request.sigmaV = sigmaRequest(keywords.sigmaV, "sigma_V");
   return request;
 }
 

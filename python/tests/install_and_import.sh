@@ -14,7 +14,7 @@ cmake --install "$build_dir" --component python --prefix "$work/prefix" >"$work/
   { cat "$work/install.log" >&2; fail "cmake --install --component python"; }
 version=$("$python" -c 'import sys; print(f"{sys.version_info[0]}.{sys.version_info[1]}")')
 site_dir=$work/prefix/lib/python$version/dist-packages
-for f in __init__.py plot.py __main__.py; do
+for f in __init__.py plot.py __main__.py _build.py _eoscore.pyi py.typed; do
   [ -f "$site_dir/eoscore/$f" ] || fail "not installed: lib/python$version/dist-packages/eoscore/$f"
 done
 
@@ -26,5 +26,6 @@ assert os.path.dirname(eoscore.__file__) == os.path.join(sys.argv[1], "eoscore")
 m = eoscore.Model("bm3", Vo=46.56, Ko=296.0, Kp=4.2)
 assert abs(m.pressure(m.volume(10.0)) - 10.0) < 1e-12
 import eoscore.plot  # matplotlib is there for this interpreter
+assert eoscore.__version__ == "5.0", eoscore.__version__
 PY
 echo "installed into lib/python$version/dist-packages and imported"

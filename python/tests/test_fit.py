@@ -99,7 +99,7 @@ def test_fixed_and_started_parameters(stishovite, unit_fit):
     assert unit_fit.esd["Kpp"] > 0 and list(unit_fit.params) == ["Vo", "Ko", "Kp", "Kpp"]
 
 
-def test_cell_edges_fitted_by_a_linear_eos(stishovite, unit_fit):
+def test_cell_edges_fitted_by_a_linear_eos(stishovite, unit_fit, tmp_path):
     edges = np.cbrt(stishovite.V)
     r = eoscore.fit(P=stishovite.P, V=edges, weights="unit", linear=True)
     assert r.model.linear and r.names == ["ao", "Ko", "Kp"] and "Vo" not in r.params
@@ -109,18 +109,31 @@ def test_cell_edges_fitted_by_a_linear_eos(stishovite, unit_fit):
     assert a == pytest.approx(r.params["ao"], rel=1e-15) and sigma_a == pytest.approx(r.esd["ao"], rel=1e-6)
     # A start value of ao makes the fit linear, as in talvor fit.
     started = eoscore.fit(P=stishovite.P, V=edges, weights="unit", start={"ao": 3.6})
-    assert started.model.linear and started.params == pytest.approx(r.params, rel=1e-9)
-    with pytest.raises(ValueError, match="^linear: the file names volumes"):
-        eoscore.fit(stishovite, fix={"ao": 3.6})
+    # From another start the minimiser reaches the same minimum, within what
+    # its convergence test leaves (about 1e-8 of each value here).
+    assert started.model.linear and started.params == pytest.approx(r.params, rel=1e-7)
+    # linear=True reads a column named V as cell edges, and says so.
+    path = tmp_path / "edges.csv"
+    path.write_text("P,V\n" + "".join(f"{p!r},{a!r}\n" for p, a in zip(stishovite.P, edges)))
+    named_v = eoscore.fit(eoscore.read_data(str(path)), weights="unit", linear=True)
+    assert named_v.params == r.params and "column V read as cell edges" in str(named_v)
 
 
-def test_a_fit_that_does_not_converge_is_returned_with_its_status():
-    # Exact data fitted from the exact model: every residual is exactly 0, so
-    # the shift/ESD ratios never fall below the test.
+def test_exact_data_converge_on_their_model():
+    # Every residual is 0 to rounding: the minimum is the model itself.
     m = eoscore.Model("bm3", Vo=100.0, Ko=160.0, Kp=4.0)
     V = np.linspace(100.0, 85.0, 8)
     r = eoscore.fit(P=m.pressure(V), V=V, weights="unit", start={"Vo": 100.0, "Ko": 160.0, "Kp": 4.0})
-    assert not r.converged and r.status != "converged" and r.cycles >= 1
+    assert r.converged and r.status == "converged" and r.status_detail == ""
+    # (The module's model computes P with the console's arithmetic, 1e-8 from the fit's.)
+    assert [r.params[k] for k in ("Vo", "Ko", "Kp")] == pytest.approx([100.0, 160.0, 4.0], rel=1e-7)
+
+
+def test_a_fit_that_does_not_converge_is_returned_with_its_status():
+    # Two distinct volumes cannot give three parameters.
+    r = eoscore.fit(P=[0.0, 5.0, 5.0, 5.0], V=[46.5, 45.6, 45.6, 45.6], weights="unit", eos="bm3")
+    assert not r.converged and r.status == "not determined"
+    assert "cannot" in r.status_detail
 
 
 def finite_difference_sigma(r, quantity, x, step=1e-6):
@@ -192,7 +205,18 @@ def test_strain_and_normalised_pressure_of_the_points(unit_fit):
     np.testing.assert_allclose(ff["f"], f, rtol=1e-6)
     finite = np.isfinite(ff["F"])
     np.testing.assert_allclose(ff["F"][finite], F[finite], rtol=1e-5)
-    assert (ff["sigf"] > 0).all() and (ff["sigF"][P != 0] > 0).all() and ff["sigF"][P == 0] == 0
+    assert (ff["sigma_f"] > 0).all() and (ff["sigma_F"][P != 0] > 0).all() and ff["sigma_F"][P == 0] == 0
+    # Vinet's are eta = (V/Vo)^(1/3) and ln H, H = P eta^2 / (3 (1 - eta)), named so.
+    vinet = eoscore.fit(P=P, V=V, eos="vinet", weights="unit")
+    eta = (V / vinet.params["Vo"]) ** (1 / 3)
+    with np.errstate(divide="ignore", invalid="ignore"):
+        lnH = np.log(P * eta ** 2 / (3 * (1 - eta)))
+    ff = vinet.ff()
+    assert list(ff) == ["eta", "sigma_eta", "lnH", "sigma_lnH"] and "eta" in vinet.points
+    np.testing.assert_allclose(ff["eta"], eta, rtol=1e-8)  # the strain's exponent is single precision
+    finite = np.isfinite(lnH) & np.isfinite(ff["lnH"])
+    assert finite.sum() >= 8
+    np.testing.assert_allclose(ff["lnH"][finite], lnH[finite], rtol=1e-7)
     with pytest.raises(ValueError, match="ff"):
         eoscore.fit(P=unit_fit.points["P"], V=unit_fit.points["V"], eos="murnaghan").ff()
 
@@ -261,3 +285,39 @@ def test_requests_that_cannot_be_fitted_raise_naming_the_argument(arguments, err
         data = {}
     with pytest.raises(error, match=words):
         eoscore.fit(**(data | arguments))
+
+
+@pytest.mark.parametrize("weights", ["unit", "p", "both"])
+def test_normalised_residuals_leverage_and_cooks_distance(examples, weights):
+    data = eoscore.read_data(examples / "stishovite_andrault2003.csv")
+    r = eoscore.fit(data, weights=weights, exclude=[4])
+    pts = r.points
+    kept = ~pts["excluded"]
+    w = pts["weight"][kept]
+    np.testing.assert_allclose(pts["normalised_residual"][kept], pts["residual"][kept] * np.sqrt(w), rtol=1e-15)
+    # The hat matrix of the weighted linearised problem, from a Jacobian by
+    # central differences of the fitted model, weights held at the minimum.
+    free = {k: v for k, v in r.params.items() if k not in r.model.implied}
+    V = pts["V"][kept]
+    J = []
+    for name in r.names:
+        h = 1e-6 * abs(free[name])
+        up, down = dict(free, **{name: free[name] + h}), dict(free, **{name: free[name] - h})
+        J.append((eoscore.Model(r.model.eos, **up).pressure(V) - eoscore.Model(r.model.eos, **down).pressure(V))
+                 / (2 * h))
+    J = np.array(J).T
+    A = J.T @ (w[:, None] * J)
+    hat = np.einsum("ij,jk,ik->i", J, np.linalg.inv(A), J) * w
+    np.testing.assert_allclose(pts["leverage"][kept], hat, rtol=1e-6)
+    assert pts["leverage"][kept].sum() == pytest.approx(len(r.names), rel=1e-9)
+    k, e = len(r.names), pts["residual"][kept]
+    s2 = np.sum(w * e ** 2) / (kept.sum() - k)
+    cook = w * e ** 2 / (k * s2) * hat / (1 - hat) ** 2
+    np.testing.assert_allclose(pts["cooks_distance"][kept], cook, rtol=1e-6)
+    assert np.isnan(pts["leverage"][4]) and np.isnan(pts["cooks_distance"][4])
+    # The excluded row's normalised residual takes the weight its sigmas give
+    # at the final model.
+    sigma_P, sigma_V = data.sigma_P[4], data.sigma_V[4]
+    dP = {"unit": 0.0, "p": 0.0, "both": r.model.pressure(data.V[4] + sigma_V) - r.model.pressure(data.V[4])}[weights]
+    s = {"unit": 1.0, "p": sigma_P, "both": np.hypot(dP, sigma_P)}[weights]
+    assert pts["normalised_residual"][4] == pytest.approx(pts["residual"][4] / s, rel=1e-6)

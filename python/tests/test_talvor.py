@@ -63,8 +63,9 @@ def test_model_agrees_with_talvor_eval(talvor, eos, parameters):
     same(m.bulk_modulus(V), at_P["K"], "K")
     same(m.bulk_modulus_derivative(V), at_P["Kp"], "Kp")
     if strain:
-        same(m.strain(V), at_P["f"], "f")
-        same(m.normalised_pressure(m.strain(V)), at_P["F"], "F")
+        f, F = ("eta", "lnH") if eos == "vinet" else ("f", "F")
+        same(m.strain(V), at_P[f], f)
+        same(m.normalised_pressure(m.strain(V)), at_P[F], F)
     at_V = talvor_csv(talvor, "eval", "--eos", eos, "--param", param_list(parameters),
                       "--volume", VOLUMES, "--format", "csv")
     same(m.pressure(at_V["V"]), at_V["P"], "P")
@@ -111,7 +112,8 @@ def test_fit_agrees_with_talvor_fit(talvor, examples, name, options, keywords):
     for key in ("chi2w", "aic", "bic"):
         same(getattr(r, key), want[key], key)
     for key, column in r.points.items():
-        same(column, [math.nan if p[key] is None else p[key] for p in want["points"]], key)
+        json_key = key.replace("sigma_", "sig")  # the json's spelling
+        same(column, [math.nan if p[json_key] is None else p[json_key] for p in want["points"]], key)
 
 
 def test_fit_of_cell_edges_agrees_with_talvor_fit(talvor, examples, tmp_path):
@@ -127,7 +129,8 @@ def test_fit_of_cell_edges_agrees_with_talvor_fit(talvor, examples, tmp_path):
         same(r.esd[key], math.nan if entry["esd"] is None else entry["esd"], f"esd of {key}")
     same(r.covariance, want["covariance"]["matrix"], "covariance")
     for key, column in r.points.items():
-        same(column, [math.nan if p[key] is None else p[key] for p in want["points"]], key)
+        json_key = key.replace("sigma_", "sig")
+        same(column, [math.nan if p[json_key] is None else p[json_key] for p in want["points"]], key)
 
 
 def test_uncertainties_agree_with_talvor_eval_of_the_same_fit(talvor, examples, tmp_path):

@@ -3,6 +3,9 @@
 // the system's own words.
 #include "command_line.h"
 
+#include <cmath>
+#include <cstdlib>
+
 #include <CLI/CLI.hpp>
 
 #include "usage.h"
@@ -15,10 +18,11 @@ using Kind = CommandLine::Kind;
 
 // Option values as typed, before they are read.
 struct TypedFit {
-  std::vector<std::string> files, fixes, starts;
-  std::string eos = "bm3", weights = "auto", exclude, format = "text", output, residuals;
+  std::vector<std::string> files, perFile;
+  FitOptionTexts options;
+  std::string format = "text", output, residuals, manifest, esdLevel;
+  bool help = false, joint = false;
   std::string pressureFrom, standardColumn, standardsFile;
-  bool linear = false, help = false;
 };
 
 struct TypedEval {
@@ -40,12 +44,15 @@ bool readEos(std::string_view text, eosdata::EosKind& kind, std::string& error) 
   return false;
 }
 
-bool readFormat(std::string_view text, OutputFormat& format, std::string& error) {
+bool readFormat(std::string_view text, OutputFormat& format, std::string& error, bool tables) {
   if (text == "text") format = OutputFormat::Text;
   else if (text == "json") format = OutputFormat::Json;
   else if (text == "csv") format = OutputFormat::Csv;
+  else if (tables && text == "markdown") format = OutputFormat::Markdown;
+  else if (tables && text == "latex") format = OutputFormat::Latex;
   else {
-    error = "--format: unknown format '" + std::string(text) + "' (text, json, csv)";
+    error = "--format: unknown format '" + std::string(text) +
+            (tables ? "' (text, json, csv, markdown, latex)" : "' (text, json, csv)");
     return false;
   }
   return true;
@@ -81,20 +88,147 @@ bool readParameters(std::string_view option, const std::vector<std::string>& typ
   return true;
 }
 
-bool readFitOptions(const TypedFit& t, FitArguments& f, std::string& error) {
-  eosdata::FitRequest& r = f.request;
-  if (!readEos(t.eos, r.eos, error) || !readWeights(t.weights, r.weights, error) ||
-      !readFormat(t.format, f.format, error))
+// --eos bm2,bm3: each type of the list, none twice.
+bool readEosList(std::string_view text, std::vector<eosdata::EosKind>& list, std::string& error) {
+  list.clear();
+  std::size_t from = 0;
+  while (true) {
+    const std::size_t comma = text.find(',', from);
+    const std::string_view one = text.substr(from, comma == std::string_view::npos ? text.npos : comma - from);
+    eosdata::EosKind kind;
+    if (!readEos(one, kind, error)) return false;
+    for (const auto& k : list) {
+      if (k.type == kind.type && k.order == kind.order) {
+        error = "--eos: " + eosdata::eosShortName(kind) + " given twice";
+        return false;
+      }
+    }
+    list.push_back(kind);
+    if (comma == std::string_view::npos) return true;
+    from = comma + 1;
+  }
+}
+
+bool readSigma(const char* option, const std::string& text, eosdata::SigmaRequest& sigma, std::string& error) {
+  if (text.empty() || eosdata::parseSigmaRequest(text, sigma)) return true;
+  error = std::string(option) + ": cannot read '" + text + "' (VALUE, PCT% or PCT%,MIN, none negative)";
+  return false;
+}
+
+// --prior NAME=VALUE:SIGMA, SIGMA positive.
+bool readPriors(const std::vector<std::string>& typed, eosdata::FitRequest& r, std::string& error) {
+  r.priors.clear();
+  for (const std::string& text : typed) {
+    const std::size_t eq = text.find('='), colon = text.find(':', eq == std::string::npos ? 0 : eq);
+    char* end = nullptr;
+    eosdata::PriorRequest p;
+    bool ok = eq != std::string::npos && colon != std::string::npos;
+    if (ok) {
+      const std::string value = text.substr(eq + 1, colon - eq - 1), sigma = text.substr(colon + 1);
+      p.value = std::strtod(value.c_str(), &end);
+      ok = !value.empty() && end == value.c_str() + value.size() && std::isfinite(p.value);
+      p.sigma = std::strtod(sigma.c_str(), &end);
+      ok = ok && !sigma.empty() && end == sigma.c_str() + sigma.size() && std::isfinite(p.sigma) && p.sigma > 0.0;
+    }
+    if (!ok) {
+      error = "--prior: cannot read '" + text + "' (NAME=VALUE:SIGMA, SIGMA above 0)";
+      return false;
+    }
+    p.slot = eosdata::parameterSlot(std::string_view(text).substr(0, eq), p.cellEdge);
+    if (p.slot < 0) {
+      error = "--prior: unknown parameter '" + text.substr(0, eq) + "' (Vo, Ko, Kp, Kpp; ao for cell edges)";
+      return false;
+    }
+    r.priors.push_back(p);
+  }
+  return true;
+}
+
+bool readPerFile(const TypedFit& t, bool perFile[4], std::string& error) {
+  for (const std::string& text : t.perFile) {
+    std::size_t from = 0;
+    while (true) {
+      const std::size_t comma = text.find(',', from);
+      const std::string name = text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+      bool edge = false;
+      const int slot = eosdata::parameterSlot(name, edge);
+      if (slot < 0) {
+        error = "--per-file: unknown parameter '" + name + "' (Vo, Ko, Kp, Kpp)";
+        return false;
+      }
+      perFile[slot] = true;
+      if (comma == std::string::npos) break;
+      from = comma + 1;
+    }
+  }
+  if (!t.perFile.empty() && !t.joint) {
+    error = "--per-file: only for a joint fit (--joint)";
     return false;
-  if (!t.exclude.empty() && !parseRowList(t.exclude, f.exclude, error)) {
+  }
+  return true;
+}
+
+}  // namespace
+
+bool readFitRequest(const FitOptionTexts& t, eosdata::FitRequest& r, std::vector<eosdata::EosKind>& eosList,
+                    std::vector<RowRange>& exclude,
+                    std::string& error) {
+  r = eosdata::FitRequest{};
+  if (!readEosList(t.eos, eosList, error) || !readWeights(t.weights, r.weights, error) ||
+      !readSigma("--sigma-p", t.sigmaP, r.sigmaP, error) || !readSigma("--sigma-v", t.sigmaV, r.sigmaV, error) ||
+      !readPriors(t.priors, r, error))
+    return false;
+  r.eos = eosList.front();
+  if (!t.exclude.empty() && !parseRowList(t.exclude, exclude, error)) {
     error = "--exclude: " + error;
     return false;
   }
-  eosdata::GivenParameters fix, start;
-  if (!readParameters("--fix", t.fixes, r.eos, fix, error) || !readParameters("--start", t.starts, r.eos, start, error))
+  // The rules for each type of the list; the request is that of the first.
+  const eosdata::FitRequest base = r;
+  for (std::size_t i = eosList.size(); i-- > 0;) {
+    eosdata::FitRequest one = base;
+    one.eos = eosList[i];
+    eosdata::GivenParameters fix, start;
+    if (!readParameters("--fix", t.fixes, one.eos, fix, error) ||
+        !readParameters("--start", t.starts, one.eos, start, error))
+      return false;
+    if (const eosdata::ParameterProblem p = eosdata::applyFixAndStart(fix, start, t.linear ? 1 : -1, one)) {
+      error = parameterError(p.fault == eosdata::ParameterFault::VolumeOfLinear && fix.volume ? "--fix" : "--start", p,
+                             one.eos);
+      return false;
+    }
+    r = one;
+  }
+  return true;
+}
+
+namespace {
+
+bool readEsdLevel(std::string_view text, OutputFormat format, double& level, std::string& error) {
+  if (text.empty()) return true;
+  if (!readNumber(text, level) || !(level > 0.0 && level < 100.0)) {
+    error = "--esd-level: '" + std::string(text) + "' is not a confidence level in percent between 0 and 100";
     return false;
-  if (const eosdata::ParameterProblem p = eosdata::applyFixAndStart(fix, start, t.linear ? 1 : -1, r)) {
-    error = parameterError(p.fault == eosdata::ParameterFault::VolumeOfLinear && fix.volume ? "--fix" : "--start", p, r.eos);
+  }
+  if (format != OutputFormat::Markdown && format != OutputFormat::Latex) {
+    error = "--esd-level: scales the ESDs of --format markdown and latex tables; the other formats give standard "
+            "uncertainties";
+    return false;
+  }
+  return true;
+}
+
+bool readFitOptions(const TypedFit& t, FitArguments& f, std::string& error) {
+  if (!readFitRequest(t.options, f.request, f.eosList, f.exclude, error) || !readFormat(t.format, f.format, error, true) ||
+      !readEsdLevel(t.esdLevel, f.format, f.esdLevel, error) || !readPerFile(t, f.perFile, error))
+    return false;
+  f.joint = t.joint;
+  if (f.joint && f.eosList.size() > 1) {
+    error = "--joint: one EoS type at a time";
+    return false;
+  }
+  if (!t.manifest.empty() && (f.joint || f.eosList.size() > 1)) {
+    error = "--manifest: each row is fitted on its own with one EoS (not with --joint or an --eos list)";
     return false;
   }
   return true;
@@ -102,7 +236,8 @@ bool readFitOptions(const TypedFit& t, FitArguments& f, std::string& error) {
 
 bool finishFit(CommandLine& cl, const TypedFit& t) {
   FitArguments& f = cl.fit;
-  if (t.files.empty()) return usageError(cl, kFitUsage, "talvor fit: no FILE given");
+  if (t.files.empty() && t.manifest.empty())
+    return usageError(cl, kFitUsage, "talvor fit: no FILE given (or --manifest FILE)");
   std::string error;
   if (!readFitOptions(t, f, error)) return usageError(cl, kFitUsage, "talvor fit: " + error);
   if (t.pressureFrom.empty() != t.standardColumn.empty())
@@ -110,6 +245,9 @@ bool finishFit(CommandLine& cl, const TypedFit& t) {
   f.pressureFrom = t.pressureFrom;
   f.standardColumn = t.standardColumn;
   f.standardsFile = t.standardsFile;
+  if (f.joint && t.files.size() < 2) return usageError(cl, kFitUsage, "talvor fit: --joint needs two files or more");
+  f.options = t.options;
+  f.manifest = t.manifest;
   f.files = t.files;
   f.output = t.output;
   f.residuals = t.residuals;
@@ -152,7 +290,7 @@ bool finishEvalModel(CommandLine& cl, const TypedEval& t, std::string& error) {
 bool finishEval(CommandLine& cl, const TypedEval& t) {
   EvalArguments& e = cl.eval;
   std::string error;
-  if (!finishEvalModel(cl, t, error) || !readFormat(t.format, e.format, error))
+  if (!finishEvalModel(cl, t, error) || !readFormat(t.format, e.format, error, false))
     return usageError(cl, kEvalUsage, "talvor eval: " + error);
   if (t.pressure.empty() == t.volume.empty())
     return usageError(cl, kEvalUsage, "talvor eval: give one of --pressure LIST and --volume LIST");
@@ -173,18 +311,25 @@ void declareFit(CLI::App* fit, TypedFit& t) {
   fit->set_help_flag();
   fit->add_flag("-h,--help", t.help);
   fit->add_option("FILE", t.files);
-  fit->add_option("--eos", t.eos);
-  listOption(fit, "--fix", t.fixes);
-  listOption(fit, "--start", t.starts);
-  fit->add_option("--weights", t.weights);
-  fit->add_option("--exclude", t.exclude);
-  fit->add_flag("--linear", t.linear);
+  fit->add_option("--eos", t.options.eos);
+  listOption(fit, "--fix", t.options.fixes);
+  listOption(fit, "--start", t.options.starts);
+  fit->add_option("--weights", t.options.weights);
+  fit->add_option("--exclude", t.options.exclude);
+  fit->add_flag("--linear", t.options.linear);
+  fit->add_option("--manifest", t.manifest);
   fit->add_option("--format", t.format);
+  fit->add_option("--esd-level", t.esdLevel);
   fit->add_option("-o,--output", t.output);
   fit->add_option("--residuals", t.residuals);
   fit->add_option("--pressure-from", t.pressureFrom);
   fit->add_option("--standard-column", t.standardColumn);
   fit->add_option("--standards-file", t.standardsFile);
+  fit->add_option("--sigma-p", t.options.sigmaP);
+  fit->add_option("--sigma-v", t.options.sigmaV);
+  listOption(fit, "--prior", t.options.priors);
+  fit->add_flag("--joint", t.joint);
+  listOption(fit, "--per-file", t.perFile);
 }
 
 void declareEval(CLI::App* eval, TypedEval& t) {

@@ -12,12 +12,35 @@
 
 namespace talvor::batch {
 
-enum class OutputFormat { Text, Json, Csv };
+enum class OutputFormat { Text, Json, Csv, Markdown, Latex };
+
+// The options of a fit as typed, before they are read: the command line's,
+// and a manifest row's cells over them.
+struct FitOptionTexts {
+  std::vector<std::string> fixes, starts, priors;
+  std::string eos = "bm3", weights = "auto", exclude, sigmaP, sigmaV;
+  bool linear = false;
+};
+
+// Reads option texts into a request with the command line's rules: the
+// request takes the first type of an --eos list, and `eosList` each (fix
+// and start are checked against every one). False with a message that names
+// the option ("--fix: ..."). The rows of --exclude go to `exclude` as
+// ranges, to be expanded against each table (rowsWithin).
+bool readFitRequest(const FitOptionTexts& texts, eosdata::FitRequest& request,
+                    std::vector<eosdata::EosKind>& eosList, std::vector<RowRange>& exclude, std::string& error);
 
 struct FitArguments {
   std::vector<std::string> files;
-  eosdata::FitRequest request;  // its excluded rows are set per file from `exclude`
-  std::vector<RowRange> exclude;  // --exclude as typed
+  FitOptionTexts options;  // as typed, for the rows of a manifest
+  std::string manifest;    // --manifest FILE, or empty
+  double esdLevel = 0.0;   // --esd-level PERCENT of markdown and latex tables; 0: standard uncertainties
+  eosdata::FitRequest request;  // request.eos: the first of eosList
+  // --eos a,b,c: each fitted and compared (one entry without a list).
+  std::vector<eosdata::EosKind> eosList;
+  bool joint = false;        // --joint: one fit of the rows of every file
+  bool perFile[4] = {false, false, false, false};  // --per-file slots (joint fits)
+  std::vector<RowRange> exclude;  // --exclude as typed, expanded against each table
   OutputFormat format = OutputFormat::Text;
   std::string output;     // -o FILE; empty: standard output
   std::string residuals;  // --residuals FILE, or empty

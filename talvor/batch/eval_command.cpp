@@ -43,7 +43,7 @@ int loadModel(const EvalArguments& args, eosdata::EvalModel& m, std::ostream& er
     err << args.model << ": " << fault << "\n";
     return 1;
   }
-  if (record.status != eoscore::FitStatus::Converged)
+  if (record.status != eos::MinimiserStatus::Converged)
     err << args.model << ": note: the fit of this model did not converge (" << eosdata::statusName(record.status)
         << ")\n";
   return 0;

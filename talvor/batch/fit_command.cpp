@@ -1,7 +1,8 @@
-// talvor fit: each file read and fitted on its own with the same options;
-// files that cannot be used are reported on standard error and skipped; the
-// reports of the others go to standard output or -o, the points to
-// --residuals, each file written whole.
+// talvor fit: each file read and fitted on its own, with the same options
+// or those of its manifest row; every named file keeps its place in the
+// output, a file that cannot be read or fitted with its status and message
+// (also on standard error); the reports go to standard output or -o, the
+// points to --residuals, each file written whole.
 #include "fit_command.h"
 
 #include <algorithm>
@@ -12,8 +13,10 @@
 
 #include <eosdata/data_table.h>
 #include <eosdata/fit_csv.h>
+#include <eosdata/fit_file.h>
 #include <eosdata/fit_json.h>
-#include <eosdata/fit_table.h>
+#include <eosdata/fit_tables.h>
+#include <eosdata/manifest.h>
 
 #include "output_file.h"
 #include "scale_lookup.h"
@@ -28,88 +31,146 @@ constexpr int kUsageFault = 2;
 constexpr int kFitFault = 3;
 
 // The table's pressures replaced by those of standard `s` from its volumes
-// in column `column` (and their sigmas from the column's sigma, when there is one).
-bool pressuresFromStandard(const std::string& file, const eos::PressureStandard& s, const std::string& column,
-                           eosdata::DataTable& table, std::ostream& err) {
+// in column `column` (and their sigmas from the column's sigma, when there
+// is one); the message when they cannot be.
+std::string pressuresFromStandard(const std::string& file, const eos::PressureStandard& s, const std::string& column,
+                                  eosdata::DataTable& table, std::ostream& err) {
   eosdata::CellLayout layout;
   eosdata::ReadError readError;
   ColumnPressures p;
   std::string error;
   if (!eosdata::readCellLayout(file, layout, readError)) error = readError.message;
   else pressuresFromColumn(layout, file, s, column, eos::VolumeUnit::A3PerCell, std::nullopt, p, error);
-  if (!error.empty()) {
-    err << error << "\n";
-    return false;
-  }
+  if (!error.empty()) return error;
   table.P = p.P;
   if (p.hasSigma) table.sigP = p.sigP;
+  // The standard's columns were read, for the pressures.
+  std::erase_if(table.ignoredColumns,
+                [&](const std::string& c) { return c == column || (p.hasSigma && c == p.sigmaColumn); });
   table.hasSigP = false;
   for (double sig : table.sigP) table.hasSigP = table.hasSigP || sig > 0.0;
   err << file << ": P from the " << s.id << " volumes of column " << column
       << (p.hasSigma ? ", sigP from column " + p.sigmaColumn : std::string(", sigP as in the file")) << "\n";
+  return {};
+}
+
+// Where the pressures of a file come from: its own column, or a standard's
+// volumes in the column `column`.
+struct PressureSource {
+  const eos::PressureStandard* standard = nullptr;
+  std::string column;
+};
+
+// One file and the request it is fitted with.
+struct Run {
+  std::string file;
+  eosdata::FitRequest request;
+  std::vector<RowRange> exclude;  // expanded against the file's table
+};
+
+// Fits one file; the exit status it gives. Messages name the file.
+int fitFile(const Run& run, const PressureSource& source, std::vector<eosdata::FitRecord>& records,
+            std::ostream& err) {
+  const auto prepare = [&](eosdata::DataTable& table, eosdata::FitRequest& request) {
+    eosdata::Preparation p;
+    if (source.standard != nullptr) {
+      p.message = pressuresFromStandard(run.file, *source.standard, source.column, table, err);
+      if (!p.message.empty()) return p;
+    }
+    std::uint64_t beyond = 0;
+    if (!rowsWithin(run.exclude, table.rows(), request.excluded, beyond)) {
+      p.message = run.file + ": no row " + std::to_string(beyond) + " to exclude: the file has " +
+                  std::to_string(table.rows()) + " rows";
+      p.fault = eosdata::RequestFault::ExcludedRowOutOfRange;
+    }
+    return p;
+  };
+  eosdata::FileFit fit = eosdata::fitDataFile(run.file, run.request, prepare);
+  eosdata::FitRecord& record = fit.record;
+  int status = 0;
+  if (!record.unfitted.empty()) {
+    err << record.message << "\n";
+    status = fit.fault == eosdata::RequestFault::ImpliedParameter ||
+                     fit.fault == eosdata::RequestFault::PriorNotRefined ||
+                     fit.fault == eosdata::RequestFault::ExcludedRowOutOfRange
+                 ? kUsageFault
+                 : kDataFault;
+  } else {
+    for (const std::string& remark : fit.remarks) err << run.file << ": " << remark << "\n";
+    if (!record.note.empty()) err << run.file << ": " << record.note << "\n";
+    if (record.status != eos::MinimiserStatus::Converged) {
+      err << run.file << ": " << statusSentence(record) << "\n";
+      status = kFitFault;
+    }
+  }
+  records.push_back(std::move(record));
+  return status;
+}
+
+// A manifest row's cells over the command line's options.
+FitOptionTexts rowOptions(const FitOptionTexts& base, const eosdata::ManifestRow& row) {
+  FitOptionTexts t = base;
+  if (!row.eos.empty()) t.eos = row.eos;
+  if (!row.weights.empty()) t.weights = row.weights;
+  if (!row.fix.empty()) t.fixes = {row.fix};
+  if (!row.start.empty()) t.starts = {row.start};
+  if (!row.exclude.empty()) t.exclude = row.exclude;
+  if (!row.prior.empty()) t.priors = {};
+  // A prior list: NAME=VALUE:SIGMA items, each its own --prior.
+  for (std::size_t from = 0; from < row.prior.size();) {
+    const std::size_t comma = row.prior.find(',', from);
+    t.priors.push_back(row.prior.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+    from = comma == std::string::npos ? row.prior.size() : comma + 1;
+  }
+  if (!row.sigmaP.empty()) t.sigmaP = row.sigmaP;
+  if (!row.sigmaV.empty()) t.sigmaV = row.sigmaV;
+  if (eosdata::manifestFlag(row.linear) >= 0) t.linear = eosdata::manifestFlag(row.linear) == 1;
+  return t;
+}
+
+// The runs of the FILEs and of the manifest's rows; false (with a message)
+// for a manifest that cannot be read or a row whose cells are not options.
+bool runsOf(const FitArguments& args, std::vector<Run>& runs, std::string& error) {
+  for (const std::string& file : args.files) runs.push_back({file, args.request, args.exclude});
+  if (args.manifest.empty()) return true;
+  std::vector<eosdata::ManifestRow> rows;
+  eosdata::ReadError readError;
+  if (!eosdata::readManifest(args.manifest, rows, readError)) {
+    error = readError.message;
+    return false;
+  }
+  for (const eosdata::ManifestRow& row : rows) {
+    const std::string at = args.manifest + ":" + std::to_string(row.line) + ": ";
+    Run run{row.file, {}, {}};
+    std::string why;
+    std::vector<eosdata::EosKind> eosList;
+    if (!readFitRequest(rowOptions(args.options, row), run.request, eosList, run.exclude, why)) {
+      // "--sigma-p: ..." of the command line, as the manifest's column.
+      why = why.substr(why.starts_with("--") ? 2 : 0);
+      if (why.starts_with("sigma-")) why[5] = '_';
+      error = at + "column " + why;
+      return false;
+    }
+    if (eosList.size() > 1) {
+      error = at + "column eos: one EoS type per row";
+      return false;
+    }
+    runs.push_back(std::move(run));
+  }
   return true;
 }
 
-// The rows of --exclude in `table`; a usage error naming the first row
-// beyond the table.
-bool excludedRows(const std::string& file, const FitArguments& args, const eosdata::DataTable& table,
-                  eosdata::FitRequest& request, std::ostream& err) {
-  std::uint64_t beyond = 0;
-  if (rowsWithin(args.exclude, table.rows(), request.excluded, beyond)) return true;
-  err << file << ": no row " << beyond << " to exclude: the file has " << table.rows() << " rows\n";
-  return false;
-}
-
-// fitTable (`fitted` its answer), or the message that the memory ran out
-// (false then).
-bool fittedWithin(const std::string& file, const eosdata::DataTable& table, const eosdata::FitRequest& request,
-                  eosdata::FitRecord& record, eosdata::RequestError& requestError, bool& fitted, std::ostream& err) {
-  try {
-    fitted = eosdata::fitTable(table, request, record, requestError);
-    return true;
-  } catch (const std::bad_alloc&) {
-    record = eosdata::FitRecord{};
-    err << file << ": not enough memory to fit " << table.rows() << " rows\n";
-    return false;
-  }
-}
-
-// Reads and fits one file; the exit status it gives. Messages name the file.
-int fitFile(const std::string& file, const FitArguments& args, const eos::PressureStandard* standard,
-            std::vector<eosdata::FitRecord>& records, std::ostream& err) {
-  eosdata::DataTable table;
-  eosdata::ReadError readError;
-  if (!eosdata::readDataFile(file, table, readError)) {
-    err << readError.message << "\n";
-    return kDataFault;
-  }
-  if (standard != nullptr && !pressuresFromStandard(file, *standard, args.standardColumn, table, err))
-    return kDataFault;
-  eosdata::FitRequest request = args.request;
-  if (!excludedRows(file, args, table, request, err)) return kUsageFault;
-  eosdata::FitRecord record;
-  eosdata::RequestError requestError;
-  bool fitted = false;
-  if (!fittedWithin(file, table, request, record, requestError, fitted, err)) return kDataFault;
-  if (!fitted) {
-    err << file << ": " << requestError.message << "\n";
-    return requestError.fault == eosdata::RequestFault::ImpliedParameter ? kUsageFault : kDataFault;
-  }
-  record.file = file;
-  record.ignoredColumns = table.ignoredColumns;
-  if (!record.note.empty()) err << file << ": " << record.note << "\n";
-  const bool converged = record.status == eoscore::FitStatus::Converged;
-  if (!converged) err << file << ": " << statusSentence(record) << "\n";
-  records.push_back(std::move(record));
-  return converged ? 0 : kFitFault;
-}
-
-std::string formatted(const std::vector<eosdata::FitRecord>& records, OutputFormat format) {
-  switch (format) {
+std::string formatted(const std::vector<eosdata::FitRecord>& records, const FitArguments& args) {
+  switch (args.format) {
     case OutputFormat::Json:
       return records.size() == 1 ? eosdata::fitJson(records.front()) : eosdata::fitJsonArray(records);
     case OutputFormat::Csv:
-      return eosdata::fitSummaryCsv(records);
+      return eosdata::summaryCsv(records);
+    case OutputFormat::Markdown:
+    case OutputFormat::Latex:
+      return eosdata::paperTable(
+          records, {args.format == OutputFormat::Latex ? eosdata::TableFormat::Latex : eosdata::TableFormat::Markdown,
+                    args.esdLevel});
     case OutputFormat::Text:
       break;
   }
@@ -138,33 +199,136 @@ bool outputsAllowed(const FitArguments& args, std::ostream& err) {
   return false;
 }
 
+// Each file fitted with each EoS of the list, and the comparison of each
+// file's fits.
+// One fit of the rows of every file.
+int runJointFit(const FitArguments& args, std::ostream& out, std::ostream& err) {
+  std::vector<eosdata::DataTable> tables;
+  for (const std::string& file : args.files) {
+    eosdata::DataTable table;
+    eosdata::ReadError readError;
+    if (!eosdata::readDataFile(file, table, readError)) {
+      err << readError.message << "\n";
+      return kDataFault;
+    }
+    tables.push_back(std::move(table));
+  }
+  eosdata::FitRecord record;
+  eosdata::RequestError requestError;
+  if (!eosdata::fitTables(tables, args.request, args.perFile, record, requestError)) {
+    err << "talvor fit --joint: " << requestError.message << "\n";
+    return requestError.fault == eosdata::RequestFault::ImpliedParameter ||
+                   requestError.fault == eosdata::RequestFault::PriorNotRefined
+               ? kUsageFault
+               : kDataFault;
+  }
+  record.file = args.files.front();
+  record.files = args.files;
+  if (!record.note.empty()) err << "talvor fit --joint: " << record.note << "\n";
+  const bool converged = record.status == eos::MinimiserStatus::Converged;
+  if (!converged) err << "talvor fit --joint: " << statusSentence(record) << "\n";
+  std::vector<eosdata::FitRecord> records{record};
+  int status = converged ? 0 : kFitFault;
+  if (!written(args.output.empty() ? "-" : args.output, formatted(records, args), out, err))
+    status = std::max(status, kDataFault);
+  if (!args.residuals.empty() && !written(args.residuals, eosdata::residualsCsv(records, true), out, err))
+    status = std::max(status, kDataFault);
+  return status;
+}
+
+int runComparison(const FitArguments& args, const PressureSource& source, std::ostream& out, std::ostream& err) {
+  std::vector<std::vector<eosdata::FitRecord>> perFile;
+  std::vector<std::vector<eosdata::ComparisonRow>> tables;
+  std::vector<std::string> files;
+  int status = 0;
+  for (const std::string& file : args.files) {
+    std::vector<eosdata::FitRecord> fits;
+    for (const eosdata::EosKind& kind : args.eosList) {
+      Run run{file, args.request, args.exclude};
+      run.request.eos = kind;
+      status = std::max(status, fitFile(run, source, fits, err));
+      if (!fits.back().unfitted.empty()) fits.pop_back();  // said on standard error
+    }
+    if (fits.empty()) continue;
+    tables.push_back(eosdata::compareFits(fits));
+    perFile.push_back(std::move(fits));
+    files.push_back(file);
+  }
+  if (perFile.empty()) return status;
+  std::string text;
+  switch (args.format) {
+    case OutputFormat::Json:
+      if (perFile.size() == 1) {
+        text = eosdata::comparisonJson(perFile.front(), tables.front()) + "\n";
+      } else {
+        text = "[";
+        for (std::size_t i = 0; i < perFile.size(); ++i)
+          text += (i == 0 ? "\n  " : ",\n  ") + eosdata::comparisonJson(perFile[i], tables[i], 2);
+        text += "\n]\n";
+      }
+      break;
+    case OutputFormat::Csv: text = eosdata::comparisonCsv(tables, files); break;
+    case OutputFormat::Markdown:
+    case OutputFormat::Latex: {
+      std::vector<eosdata::FitRecord> all;
+      for (const auto& fits : perFile) all.insert(all.end(), fits.begin(), fits.end());
+      text = formatted(all, args);
+      break;
+    }
+    case OutputFormat::Text:
+      for (std::size_t i = 0; i < perFile.size(); ++i) {
+        if (i > 0) text += "\n";
+        appendComparison(text, files[i], tables[i]);
+      }
+      break;
+  }
+  if (!written(args.output.empty() ? "-" : args.output, text, out, err)) status = std::max(status, kDataFault);
+  std::vector<eosdata::FitRecord> all;
+  for (auto& fits : perFile) all.insert(all.end(), fits.begin(), fits.end());
+  if (!args.residuals.empty() && !written(args.residuals, eosdata::residualsCsv(all, true), out, err))
+    status = std::max(status, kDataFault);
+  return status;
+}
+
 }  // namespace
 
 int runFitCommand(const FitArguments& args, std::ostream& out, std::ostream& err) {
   if (!outputsAllowed(args, err)) return kUsageFault;
-  std::vector<eosdata::FitRecord> records;
   eosdata::StandardsTable scales;
-  const eos::PressureStandard* standard = nullptr;
+  PressureSource source;
   if (!args.pressureFrom.empty()) {
     if (!loadScales(args.standardsFile, scales, err)) return kDataFault;
-    standard = eosdata::findStandard(scales, args.pressureFrom);
-    if (standard == nullptr) {
+    source.standard = eosdata::findStandard(scales, args.pressureFrom);
+    source.column = args.standardColumn;
+    if (source.standard == nullptr) {
       err << "talvor fit: --pressure-from: " << unknownScaleMessage(scales, "standard", args.pressureFrom) << "\n";
       return kUsageFault;
     }
   }
+  if (args.eosList.size() > 1) return runComparison(args, source, out, err);
+  if (args.joint) return runJointFit(args, out, err);
+  std::vector<Run> runs;
+  std::string error;
+  if (!runsOf(args, runs, error)) {
+    err << error << "\n";
+    return kDataFault;
+  }
+  std::vector<eosdata::FitRecord> records;
   int status = 0;
-  for (const std::string& file : args.files) status = std::max(status, fitFile(file, args, standard, records, err));
-  if (records.empty()) return status;
+  bool anyFitted = false;
+  for (const Run& run : runs) {
+    status = std::max(status, fitFile(run, source, records, err));
+    anyFitted = anyFitted || records.back().unfitted.empty();
+  }
+  // Where no file could be fitted there is nothing to write (the messages
+  // said why), and a file of an earlier run is kept.
+  if (!anyFitted) return status;
   try {
-    // One FILE gives one json object; several, an array (also when some of
-    // them could not be fitted).
-    const std::string text = args.format == OutputFormat::Json && args.files.size() > 1
-                                 ? eosdata::fitJsonArray(records)
-                                 : formatted(records, args.format);
+    // One FILE gives one json object; several, an array.
+    const std::string text = args.format == OutputFormat::Json && runs.size() > 1 ? eosdata::fitJsonArray(records)
+                                                                                   : formatted(records, args);
     if (!written(args.output.empty() ? "-" : args.output, text, out, err)) status = std::max(status, kDataFault);
-    if (!args.residuals.empty() &&
-        !written(args.residuals, eosdata::residualsCsv(records, args.files.size() > 1), out, err))
+    if (!args.residuals.empty() && !written(args.residuals, eosdata::residualsCsv(records, runs.size() > 1), out, err))
       status = std::max(status, kDataFault);
   } catch (const std::bad_alloc&) {
     std::size_t rows = 0;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include <eosdata/fit_table.h>
 #include <eosdata/names.h>
@@ -35,7 +36,12 @@ const char* weightingTitle(eoscore::Weighting w, bool linear) {
 
 void appendHeading(std::string& out, const eosdata::FitRecord& r) {
   const bool linear = r.model.linear == 1;
-  out += r.file.empty() ? std::string("fit") : r.file;
+  if (r.files.size() > 1) {
+    out += "joint fit of";
+    for (const std::string& f : r.files) out += " " + f;
+  } else {
+    out += r.file.empty() ? std::string("fit") : r.file;
+  }
   out += ": ";
   out += typeTitle(r.model.type);
   if (r.model.type == eoscore::kBirchMurnaghan || r.model.type == eoscore::kNaturalStrain)
@@ -46,11 +52,7 @@ void appendHeading(std::string& out, const eosdata::FitRecord& r) {
   out += "; " + std::to_string(r.points.size()) + " data rows";
   if (excluded > 0) out += ", " + std::to_string(excluded) + " excluded";
   out += "\n";
-  if (!r.ignoredColumns.empty()) {
-    out += "columns not read:";
-    for (std::size_t i = 0; i < r.ignoredColumns.size(); ++i) out += (i ? ", " : " ") + r.ignoredColumns[i];
-    out += "\n";
-  }
+  for (const std::string& remark : eosdata::readingRemarks(r)) out += remark + "\n";
   out += std::string("weighting: ") + weightingTitle(r.weighting, linear) + "; ESDs " +
          (r.rescaled ? "rescaled by chi^2w" : "not rescaled") + "\n";
   if (!r.note.empty()) out += "note: " + r.note + "\n";
@@ -67,9 +69,20 @@ void appendParameters(std::string& out, const eosdata::FitRecord& r) {
                        : !std::isfinite(p.esd) ? "  no ESD"
                        : p.esd == 0.0        ? "  ESD 0"
                                              : "";
-    char line[200];
-    std::snprintf(line, sizeof line, "  %-4s %s%s\n", eosdata::parameterName(k, r.model.linear == 1), shown.c_str(),
-                  mark);
+    if (k < 4 && r.perFileSlot[k]) {
+      char head[64];
+      std::snprintf(head, sizeof head, "  %-4s of each file\n", eosdata::parameterName(k, r.model.linear == 1));
+      out += head;
+      for (std::size_t f = 0; f < r.perFile.size() && f < r.files.size(); ++f) {
+        const eosdata::ParameterRecord& own = r.perFile[f][static_cast<std::size_t>(k)];
+        out += "       " + eosdata::withEsd(own.value, own.esd) + "  " + r.files[f] + "\n";
+      }
+      continue;
+    }
+    const std::string prior = p.prior ? "  prior " + eosdata::withEsd(p.priorValue, p.priorSigma) : std::string();
+    char line[400];
+    std::snprintf(line, sizeof line, "  %-4s %s%s%s\n", eosdata::parameterName(k, r.model.linear == 1), shown.c_str(),
+                  mark, prior.c_str());
     out += line;
   }
 }
@@ -103,7 +116,9 @@ void appendCorrelation(std::string& out, const eosdata::FitRecord& r) {
 
 void appendStatistics(std::string& out, const eosdata::FitRecord& r) {
   out += "\nchi^2w " + eosdata::plainValue(r.chi2w) + ", " + std::to_string(r.dof) + " degrees of freedom, AIC " +
-         eosdata::plainValue(r.aic) + ", BIC " + eosdata::plainValue(r.bic) + "\n";
+         eosdata::plainValue(r.aic) + ", AICc " +
+         (std::isnan(r.aicc) ? std::string("undefined (N - k - 1 <= 0)") : eosdata::plainValue(r.aicc)) + ", BIC " +
+         eosdata::plainValue(r.bic) + "\n";
   out += statusSentence(r) + "\n";
 }
 
@@ -118,12 +133,19 @@ void appendFixed(std::string& out, double value, int width, int decimals) {
   out.append(buffer, n);
 }
 
+// Every row with its normalised residual r sqrt(w), those beyond
+// kOutlierLimit flagged and named below the table.
 void appendPoints(std::string& out, const eosdata::FitRecord& r) {
   const bool linear = r.model.linear == 1;
-  out += linear ? "\n   row           P           a       Pcalc    residual  residual/sigma\n"
-                : "\n   row           P           V       Pcalc    residual  residual/sigma\n";
-  const bool weighted = r.weighting != eoscore::Weighting::Unit;
+  out += linear ? "\n   row           P           a       Pcalc    residual  normalised\n"
+                : "\n   row           P           V       Pcalc    residual  normalised\n";
+  std::vector<int> outliers;
+  int file = -1;
   for (const eosdata::PointRecord& p : r.points) {
+    if (r.files.size() > 1 && p.set != file) {
+      file = p.set;
+      out += "  " + r.files[static_cast<std::size_t>(file)] + "\n";
+    }
     const std::string row = std::to_string(p.row);
     if (row.size() < 6) out.append(6 - row.size(), ' ');
     out += row;
@@ -131,48 +153,81 @@ void appendPoints(std::string& out, const eosdata::FitRecord& r) {
     appendFixed(out, p.V, 11, linear ? 5 : 4);
     appendFixed(out, p.Pcalc, 11, 4);
     appendFixed(out, p.residual, 11, 4);
+    // A joint fit's points carry their weights only.
+    const double z = std::isnan(p.normalisedResidual) && !p.excluded ? p.residual * std::sqrt(p.weight)
+                                                                     : p.normalisedResidual;
+    if (std::isfinite(z)) appendFixed(out, z, 11, 2);
+    const bool outlier = std::fabs(z) > eosdata::kOutlierLimit;
+    if (outlier && !p.excluded) outliers.push_back(p.row);
     if (p.excluded) out += "  excluded";
-    else if (weighted && std::isfinite(p.weight)) appendFixed(out, p.residual * std::sqrt(p.weight), 15, 2);
+    else if (outlier) out += "  !";
     out += '\n';
   }
+  if (!outliers.empty())
+    out += "! normalised residual beyond " + eosdata::plainValue(eosdata::kOutlierLimit) + ": " +
+           (outliers.size() == 1 ? "row " : "rows ") + eosdata::rowList(outliers) +
+           " (--exclude to fit without, --residuals for leverage and Cook's distance)\n";
 }
 
 }  // namespace
 
 std::string statusSentence(const eosdata::FitRecord& r) {
-  const std::string cycles = std::to_string(r.cycles) + (r.cycles == 1 ? " cycle" : " cycles");
+  const std::string steps = std::to_string(r.cycles) + (r.cycles == 1 ? " step" : " steps");
+  const std::string detail = r.statusDetail.empty() ? "" : ": " + r.statusDetail;
+  using S = eos::MinimiserStatus;
   switch (r.status) {
-    case eoscore::FitStatus::Converged: return "converged after " + cycles;
-    case eoscore::FitStatus::CycleLimit: return "did not converge: cycle limit reached after " + cycles;
-    case eoscore::FitStatus::WeightFailed: {
+    case S::Converged: return r.cycles == 0 ? "converged: the starting model is the minimum" : "converged after " + steps;
+    case S::NotDetermined: return "not determined" + detail;
+    case S::Diverged: return "diverged after " + steps + detail;
+    case S::CycleLimit: return "did not converge: cycle limit reached after " + steps + detail;
+    case S::WeightFailed: {
       const char* sigma = r.weightFailure == eoscore::WeightFailure::SigmaOfPressure ? "its sigma of P is"
                           : r.weightFailure == eoscore::WeightFailure::SigmaOfVolume
                               ? "the pressure change within its sigma of V is"
                               : "its combined sigma is";
-      return "failed in cycle " + std::to_string(r.cycles + 1) + ": no weight at row " +
-             std::to_string(r.failedRow) + ", " + sigma + " too small or zero";
+      return "failed after " + steps + ": no weight at row " + std::to_string(r.failedRow) + ", " + sigma +
+             " zero or missing";
     }
-    case eoscore::FitStatus::ZeroDiagonal:
-    case eoscore::FitStatus::NotPositiveDefinite:
-      return "failed in cycle " + std::to_string(r.cycles + 1) +
-             ": the normal matrix is not positive definite (the data cannot tell the refined parameters apart)";
-    case eoscore::FitStatus::InvalidData:
-      return "failed: the data columns differ in length";
-    case eoscore::FitStatus::Interrupted:
-      return "interrupted after " + cycles;
-    case eoscore::FitStatus::Diverged:
-      return "diverged after " + cycles + ": the fitted values left the domain of the EoS (Vo and Ko above 0, "
-             "all finite)";
+    case S::InvalidStart: return "failed" + detail;
   }
   return "?";
 }
 
 void appendTextReport(std::string& out, const eosdata::FitRecord& r) {
+  if (!r.unfitted.empty()) {
+    out += (r.file.empty() ? std::string("fit") : r.file) + ": no fit (" + r.unfitted + ")\n" + r.message + "\n";
+    return;
+  }
   appendHeading(out, r);
   appendParameters(out, r);
   appendCorrelation(out, r);
   appendStatistics(out, r);
   appendPoints(out, r);
+}
+
+}  // namespace talvor::batch
+
+namespace talvor::batch {
+
+void appendComparison(std::string& out, const std::string& file, const std::vector<eosdata::ComparisonRow>& rows) {
+  out += (file.empty() ? std::string("fit") : file) + ": " + std::to_string(rows.size()) +
+         " fits compared, least AICc first\n\n";
+  out += "  eos         k    N        chi^2w           WSS          AIC         AICc          BIC   delta AICc"
+         "   F-test (added parameter)\n";
+  for (const eosdata::ComparisonRow& c : rows) {
+    char line[400];
+    std::snprintf(line, sizeof line, "  %-9s %3d %4d %13s %13s %12s %12s %12s %12s", c.eos.c_str(), c.k, c.n,
+                  eosdata::plainValue(c.chi2w).c_str(), eosdata::plainValue(c.wss).c_str(), eosdata::plainValue(c.aic).c_str(),
+                  std::isnan(c.aicc) ? "undefined" : eosdata::plainValue(c.aicc).c_str(),
+                  eosdata::plainValue(c.bic).c_str(), std::isnan(c.deltaAicc) ? "-" : eosdata::plainValue(c.deltaAicc).c_str());
+    out += line;
+    if (!c.nestedIn.empty()) {
+      out += "   against " + c.nestedIn + ": ";
+      out += std::isnan(c.F) ? std::string("undefined") : "F " + eosdata::plainValue(c.F) + ", p " + eosdata::plainValue(c.pValue);
+    }
+    if (c.status != eos::MinimiserStatus::Converged) out += std::string("   (") + eosdata::statusName(c.status) + ")";
+    out += "\n";
+  }
 }
 
 }  // namespace talvor::batch

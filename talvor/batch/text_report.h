@@ -5,7 +5,10 @@
 
 #include <string>
 
+#include <vector>
+
 #include <eosdata/fit_record.h>
+#include <eosdata/model_comparison.h>
 
 namespace talvor::batch {
 
@@ -13,5 +16,8 @@ void appendTextReport(std::string& out, const eosdata::FitRecord& record);
 
 // One sentence saying why a fit that did not converge stopped, or "converged".
 std::string statusSentence(const eosdata::FitRecord& record);
+
+// The comparison table of fits of one file, as compareFits ranks them.
+void appendComparison(std::string& out, const std::string& file, const std::vector<eosdata::ComparisonRow>& rows);
 
 }  // namespace talvor::batch

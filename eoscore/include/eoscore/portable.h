@@ -404,12 +404,13 @@ inline std::from_chars_result fromChars(const char* first, const char* last, dou
   return {p, std::errc()};
 }
 
-// std::to_chars with a format (fixed or scientific) and a precision: as
-// printf's %.*f and %.*e in the C locale, which is how the standard defines it.
+// std::to_chars with a format (fixed, scientific or general) and a
+// precision: as printf's %.*f, %.*e and %.*g in the C locale, which is how
+// the standard defines it.
 inline std::to_chars_result precisionChars(char* first, char* last, double value, std::chars_format format,
                                            int precision) {
-  const int n = std::snprintf(first, static_cast<std::size_t>(last - first), format == std::chars_format::fixed ? "%.*f" : "%.*e",
-                              precision, value);
+  const char* form = format == std::chars_format::fixed ? "%.*f" : format == std::chars_format::scientific ? "%.*e" : "%.*g";
+  const int n = std::snprintf(first, static_cast<std::size_t>(last - first), form, precision, value);
   if (n < 0 || n >= last - first) return {last, std::errc::value_too_large};
   return {first + n, std::errc()};
 }
@@ -434,7 +435,7 @@ inline std::from_chars_result fromChars(const char* first, const char* last, dou
 #endif
 }
 
-// std::to_chars(first, last, value, format, precision), format fixed or scientific.
+// std::to_chars(first, last, value, format, precision), format fixed, scientific or general.
 inline std::to_chars_result precisionChars(char* first, char* last, double value, std::chars_format format,
                                            int precision) {
 #if defined(__cpp_lib_to_chars)

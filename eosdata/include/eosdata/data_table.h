@@ -45,6 +45,9 @@ struct DataTable {
   bool cellEdge = false;  // the names say cell edges (a, cell_edge)
   bool volume = false;    // the names say volumes (V, volume)
   std::vector<std::string> ignoredColumns;  // names of columns not read, in file order
+  // The units the names give ("GPa" of "P (GPa)", "A^3" of "V [A^3]"); empty
+  // where they give none.
+  std::string pressureUnit, volumeUnit;
 
   std::size_t rows() const { return P.size(); }
 };

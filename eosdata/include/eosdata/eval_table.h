@@ -35,7 +35,8 @@ bool evalModelOf(const FitRecord& record, EvalModel& e, std::string& fault);
 bool evalModelOf(EosKind kind, bool linear, const eos::Parameters& p, EvalModel& e, std::string& fault);
 
 struct EvalTable {
-  // "P", "V" or "a", "K", "Kp", "f", "F"; with a covariance then "sigma_V"
+  // "P", "V" or "a", "K", "Kp", "f", "F" ("eta", "lnH" for Vinet); with a
+  // covariance then "sigma_V"
   // (or "sigma_a") at pressures, "sigma_P" at volumes, "sigma_K", "sigma_Kp".
   std::vector<std::string> names;
   std::vector<std::vector<double>> rows;  // one per value, NaN where there is none

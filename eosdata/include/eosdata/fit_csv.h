@@ -1,5 +1,6 @@
-// Fits as csv, as talvor fit writes them: one summary row per fit, and the
-// points (talvor fit's --residuals, the web page's download).
+// Fits as csv: the points (talvor fit's --residuals, the web page's
+// download), a table of numbers (talvor eval's) and the comparison of types;
+// the summary of talvor fit --format csv is summaryCsv (fit_tables.h).
 #pragma once
 
 #include <span>
@@ -7,14 +8,9 @@
 #include <vector>
 
 #include "eosdata/fit_record.h"
+#include "eosdata/model_comparison.h"
 
 namespace eosdata {
-
-// Header "file,eos,n,Vo,esd_Vo,Ko,esd_Ko,Kp,esd_Kp,Kpp,esd_Kpp,chi2w,status"
-// and a row per fit; ao in place of Vo when every fit is linear (cell edges),
-// otherwise Vo as a volume for every fit. Empty cells where a value does not
-// exist.
-std::string fitSummaryCsv(std::span<const FitRecord> records);
 
 // The points with the keys of the json points as columns; with `withFile` a
 // first column "file" names the data file of each row.
@@ -25,7 +21,9 @@ std::string residualsCsv(std::span<const FitRecord> records, bool withFile);
 // talvor eval's table.
 std::string csvTable(std::span<const std::string> names, std::span<const std::vector<double>> rows);
 
-// A csv cell: quoted when it holds a comma, a quote or a line end.
-std::string csvCell(const std::string& text);
+// One row per fit compared, file by file, least AICc first: file, rank, eos,
+// k, n, chi2w, wss, aic, aicc, bic, delta_aicc, nested_in, F, p_value, status.
+std::string comparisonCsv(const std::vector<std::vector<ComparisonRow>>& tables,
+                          const std::vector<std::string>& files);
 
 }  // namespace eosdata

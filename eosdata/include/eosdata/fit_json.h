@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "eosdata/fit_record.h"
+#include "eosdata/model_comparison.h"
 
 namespace eosdata {
 
@@ -27,6 +28,13 @@ namespace eosdata {
 // with a line end.
 std::string fitJson(const FitRecord& record);
 std::string fitJsonArray(std::span<const FitRecord> records);
+
+// The fits of several EoS to one data set with their comparison: an object
+// {"file", "comparison": [{"eos", "k", "n", "chi2w", "wss", "aic", "aicc",
+// "bic", "delta_aicc", "nested_in", "F", "p_value", "status"}, ... least
+// AICc first], "fits": [the fits, as fitJson writes them]}, indented by
+// `indent` blanks, without a final line end.
+std::string comparisonJson(std::span<const FitRecord> fits, const std::vector<ComparisonRow>& rows, int indent = 0);
 
 // Reads one fit back from json text: an object, or an array of exactly one.
 // False with a message when the text is not such json.

@@ -4,6 +4,7 @@
 // out, and cell-edge data fitted by a linear EoS.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,9 +27,34 @@ enum class WeightRequest {
 // "auto", "unit", "p", "v", "both", in any case. False for anything else.
 bool parseWeightRequest(std::string_view text, WeightRequest& weights);
 
+// One sigma for every row, replacing the file's column: `value`, or
+// `percent` of |P| (of |V|, of the cell edge for --sigma-v of a linear fit)
+// with at least `floor`.
+struct SigmaRequest {
+  bool given = false;
+  double value = 0.0;
+  bool percent = false;
+  double floor = 0.0;
+};
+
+// "VALUE", "PCT%" or "PCT%,MIN", each a finite number not below 0. False
+// (sigma untouched) for anything else.
+bool parseSigmaRequest(std::string_view text, SigmaRequest& sigma);
+
+// The sigma a request gives a row of value x.
+double requestedSigma(const SigmaRequest& sigma, double x);
+
+// A Gaussian prior ((p - value)/sigma)^2 on a refined parameter (slot 0-3);
+// slot 0 values in cell-edge terms when cellEdge.
+struct PriorRequest {
+  int slot = 0;
+  double value = 0.0, sigma = 0.0;
+  bool cellEdge = false;
+};
+
 struct FitRequest {
   EosKind eos;          // default bm3
-  bool linear = false;  // V holds cell edges (also when the table names them)
+  bool linear = false;  // the volume column holds cell edges, also when it is named V
   WeightRequest weights = WeightRequest::Auto;
   // Per slot (Vo, Ko, Kp, Kpp): held at fixValue, not refined; or refined
   // from startValue. Slot 0 values are volumes, or cell edges when
@@ -39,7 +65,9 @@ struct FitRequest {
   double startValue[4] = {0.0, 0.0, 0.0, 0.0};
   bool cellEdgeValues = false;
   std::vector<int> excluded;  // 0-based rows left out of the fit (any order, repeats allowed)
-  int maxCycles = 15;
+  SigmaRequest sigmaP, sigmaV;        // replace the file's sigma columns where given
+  std::vector<PriorRequest> priors;   // at most one per slot
+  int maxCycles = 200;  // steps the minimiser may try
   // f, sigf, F and sigF of every point. False leaves them NaN, for a caller
   // that fills them with fillStrainColumns when it needs them (they cost
   // about a sixth of a 100-point fit).
@@ -57,7 +85,8 @@ enum class RequestFault {
   SigmaMissing,        // the weighting needs a sigma the table lacks, on some rows or all
   TooFewPoints,        // fewer fitted rows than the refined parameters need
   NoStartingModel,     // the data give no starting model and the request does not complete one
-  VolumeColumnLinear,  // a linear fit of a table whose names say volumes
+  PriorNotRefined,     // a prior on a parameter that is fixed or implied, or given twice
+  JointWeighting,      // the tables of a joint fit allow different weightings
 };
 
 struct RequestError {
@@ -68,11 +97,18 @@ struct RequestError {
 // Fits `request` to `table`. False (record untouched) when the request does
 // not fit the table: `error` says why. Otherwise true, whatever the fit's own
 // status (a fit that did not converge is a result too); record.file and
-// record.ignoredColumns are left to the caller. The cycles before the last
-// run in eoscore's faster arithmetic (eoscore/leading_cycles.h): the record
-// is fitEos's from the start, its cycle count included, to within about
-// 1e-9 of each ESD.
+// record.ignoredColumns are left to the caller. The fit is eos::fitIsotherm
+// (eoscore/isotherm_fit.h), in double precision, from the starting model of
+// the data (eos::estimateStart) completed by the request's values.
 bool fitTable(const DataTable& table, const FitRequest& request, FitRecord& record, RequestError& error);
+
+// One fit of the rows of several tables (a joint fit): the model shared,
+// but for the slots of `perFile`, which each table has of its own. The
+// tables must allow the same weighting; the request's rules apply to each
+// (--exclude rows are those of each table). record.files and
+// record.file are left to the caller; points carry the table index (set).
+bool fitTables(std::span<const DataTable> tables, const FitRequest& request, const bool perFile[4], FitRecord& record,
+               RequestError& error);
 
 // Fills f, sigf, F and sigF of every point of a record that fitTable made,
 // from the point's P, V and sigmas (cell edges cubed as the fit cubes them;

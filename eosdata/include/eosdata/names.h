@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include <eoscore/isotherm.h>
+
 namespace eosdata {
 
 // An EoS type (eoscore's numbering: 1 Murnaghan, 2 Birch-Murnaghan, 3 Vinet,
@@ -42,5 +44,14 @@ int parameterCount(int type);
 // Whether slot's value follows from the others at this type and order: the
 // slots beyond the order, and Kp of a second-order model.
 bool parameterImplied(EosKind kind, int slot);
+
+// The names results give the strain and the normalised pressure of a type:
+// "f" and "F", except for Vinet, whose strain variable is eta = (V/Vo)^(1/3)
+// and whose normalised pressure is ln H, H = P V^(2/3) / (3 (1 - eta)):
+// "eta" and "lnH".
+const char* strainName(int type);
+const char* normalisedPressureName(int type);
+inline const char* strainName(eos::EosType type) { return type == eos::EosType::Vinet ? "eta" : "f"; }
+inline const char* normalisedPressureName(eos::EosType type) { return type == eos::EosType::Vinet ? "lnH" : "F"; }
 
 }  // namespace eosdata

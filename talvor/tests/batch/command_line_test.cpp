@@ -46,7 +46,7 @@ TEST(CommandLine, UsageErrors) {
       {{"fit", "a", "--eos", "ns4", "--fix", "Ko=1", "--start", "K0=2"}, "talvor fit: --start: Ko is also given to --fix"},
       {{"fit", "a", "--fix", "Ko=1,K0=2"}, "talvor fit: --fix: K0 given twice"},
       {{"fit", "a", "--weights", "sigma"}, "talvor fit: --weights: unknown scheme 'sigma' (auto, unit, p, v, both)"},
-      {{"fit", "a", "--format", "xml"}, "talvor fit: --format: unknown format 'xml' (text, json, csv)"},
+      {{"fit", "a", "--format", "xml"}, "talvor fit: --format: unknown format 'xml' (text, json, csv, markdown, latex)"},
       {{"fit", "a", "--linear", "--fix", "Vo=70"},
        "talvor fit: --fix: a linear model takes ao, its zero-pressure cell edge, not Vo"},
       {{"eval", "--eos", "bm3", "--param", "Vo=1,Ko=2", "--pressure", "1"}, "talvor eval: --param: bm3 needs Kp"},

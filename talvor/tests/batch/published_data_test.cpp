@@ -137,7 +137,11 @@ const ConsoleCase kConsoleCases[] = {
 
 class AgreesWithConsole : public testing::TestWithParam<ConsoleCase> {};
 
-TEST_P(AgreesWithConsole, ToEveryPrintedDigit) {
+// talvor fit minimises in double precision to the minimum itself; the
+// console stops once its shifts add up to 1e-5 ESDs and holds some constants
+// in single precision. The two agree within a thousandth of each ESD (and
+// one unit of the console's last digit).
+TEST_P(AgreesWithConsole, WithinTheConsolesConvergence) {
   const ConsoleCase& c = GetParam();
   ScratchFolder folder;
   std::string csv = kExamples + "/" + c.csv;
@@ -157,20 +161,21 @@ TEST_P(AgreesWithConsole, ToEveryPrintedDigit) {
   // A linear fit shows ao; the console's cell edge takes its own exponent,
   // talvor fit's is the exact cube root: the same to the digits printed.
   const eosdata::FitRecord fit = fitOf({csv, "--eos", c.eos, "--weights", c.weights});
-  EXPECT_EQ(fit.status, eoscore::FitStatus::Converged);
+  EXPECT_EQ(fit.status, eos::MinimiserStatus::Converged);
   for (std::size_t k = 0; k < shown; ++k) {
     const auto& line = console.parameterLines[k];
     ASSERT_EQ(line.size(), 6u) << "slot " << k;
-    EXPECT_EQ(fixed(fit.parameters[k].value, 5), line[2]) << line[0];
+    const double esd = line[1] == "1" ? std::stod(line[4]) : 0.0;
+    EXPECT_NEAR(fit.parameters[k].value, std::stod(line[2]), 1e-3 * esd + 1e-5) << line[0];
     if (line[1] == "1") {
-      EXPECT_EQ(fixed(fit.parameters[k].esd, 5), line[4]) << line[0];
+      EXPECT_NEAR(fit.parameters[k].esd, esd, 1e-3 * esd + 1e-5) << line[0];
     }
   }
-  EXPECT_EQ(fixed(fit.chi2w, 4), console.weightedChi2);
+  EXPECT_NEAR(fit.chi2w, std::stod(console.weightedChi2), 1e-4 * fit.chi2w + 1e-4);
   ASSERT_EQ(console.correlationRows.size(), fit.correlation.names.size());
   for (std::size_t j = 0; j < console.correlationRows.size(); ++j)
     for (std::size_t k = 0; k < console.correlationRows[j].size(); ++k)
-      EXPECT_EQ(fixed(100.0 * fit.correlation.values[j][k], 2), console.correlationRows[j][k]);
+      EXPECT_NEAR(100.0 * fit.correlation.values[j][k], std::stod(console.correlationRows[j][k]), 0.011);
 }
 
 INSTANTIATE_TEST_SUITE_P(PublishedData, AgreesWithConsole, testing::ValuesIn(kConsoleCases),
@@ -234,7 +239,7 @@ TEST(PublishedData, EveryFileFitsWithNoOption) {
     const auto run = runTalvor(folder.path(), {"fit", kExamples + "/" + file});
     EXPECT_EQ(run.status, 0) << file << "\n" << run.err;
     EXPECT_EQ(run.err, "") << file;
-    EXPECT_NE(run.out.find("converged after"), std::string::npos) << file;
+    EXPECT_NE(run.out.find("\nconverged"), std::string::npos) << file;
   }
 }
 

@@ -1,0 +1,292 @@
+// The isothermal fit as a least-squares problem for the minimiser: the
+// parameter vector (shared slots, then each set's own), the pressures and
+// their derivatives at every data volume, the weights of the schemes, and
+// the starting model from the data.
+#include "eoscore/isotherm_fit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "eoscore/model_conversion.h"
+#include "eoscore/uncertainty.h"
+
+namespace eos {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// The least sigma that gives a weight, in the data's pressure units (the
+// console's rule: sigP below it, a pressure change within sigV at most it,
+// or a combined variance at most its square fail).
+constexpr double kLeastSigma = 1e-9;
+
+double at(std::span<const double> s, std::size_t i) { return i < s.size() && std::isfinite(s[i]) ? s[i] : 0.0; }
+
+// The pooled observations with the set of each.
+struct Pooled {
+  std::vector<double> P, V, sigP, sigV;
+  std::vector<int> set;
+  std::vector<int> index;  // within its set
+};
+
+Pooled pool(std::span<const PvData> sets) {
+  Pooled out;
+  for (std::size_t s = 0; s < sets.size(); ++s) {
+    const PvData& d = sets[s];
+    for (std::size_t i = 0; i < d.P.size() && i < d.V.size(); ++i) {
+      out.P.push_back(d.P[i]);
+      out.V.push_back(d.V[i]);
+      out.sigP.push_back(at(d.sigP, i));
+      out.sigV.push_back(at(d.sigV, i));
+      out.set.push_back(static_cast<int>(s));
+      out.index.push_back(static_cast<int>(i));
+    }
+  }
+  return out;
+}
+
+class IsothermProblem : public LeastSquaresProblem {
+ public:
+  IsothermProblem(const Pooled& data, const IsothermFitRequest& q, int setCount)
+      : data_(data), q_(q), sets_(setCount) {
+    refined_ = q.refine & ~impliedParameters(q.start);
+    perSet_ = q.perSet & refined_;
+    shared_ = refined_ & ~perSet_;
+    for (Param k : kAllParams) {
+      if (shared_.test(k)) labels_.push_back({k, -1});
+    }
+    for (int s = 0; s < sets_; ++s) {
+      for (Param k : kAllParams) {
+        if (perSet_.test(k)) labels_.push_back({k, s});
+      }
+    }
+    models_.assign(static_cast<std::size_t>(sets_), q.start);
+    for (int s = 0; s < sets_ && static_cast<std::size_t>(s) < q.perSetStart.size(); ++s) {
+      for (Param k : kAllParams) {
+        if (perSet_.test(k)) models_[static_cast<std::size_t>(s)].p[k] = q.perSetStart[static_cast<std::size_t>(s)][k];
+      }
+    }
+  }
+
+  const std::vector<IsothermFitResult::Label>& labels() const { return labels_; }
+  ParamMask refined() const { return refined_; }
+
+  std::vector<double> startVector() const {
+    std::vector<double> p;
+    for (const auto& l : labels_) p.push_back(models_[static_cast<std::size_t>(std::max(l.set, 0))].p[l.parameter]);
+    return p;
+  }
+
+  // The model of every set at parameter vector p.
+  bool place(std::span<const double> p) {
+    for (std::size_t j = 0; j < labels_.size(); ++j) {
+      const auto& l = labels_[j];
+      if (l.set < 0) {
+        for (Isotherm& m : models_) m.p[l.parameter] = p[j];
+      } else {
+        models_[static_cast<std::size_t>(l.set)].p[l.parameter] = p[j];
+      }
+    }
+    for (Isotherm& m : models_) {
+      applyImpliedValues(m);
+      if (!isUsable(m)) return false;
+    }
+    return true;
+  }
+  const std::vector<Isotherm>& models() const { return models_; }
+
+  int parameterCount() const override { return static_cast<int>(labels_.size()); }
+  std::span<const double> observations() const override { return data_.P; }
+
+  bool evaluate(std::span<const double> p, std::span<double> model, std::span<double> jacobian) override {
+    if (!place(p)) return false;
+    const std::size_t k = labels_.size();
+    for (std::size_t i = 0; i < data_.P.size(); ++i) {
+      const int s = data_.set[i];
+      const PressureTerms t = pressureTerms(models_[static_cast<std::size_t>(s)], data_.V[i]);
+      if (!std::isfinite(t.P)) return false;
+      model[i] = t.P;
+      double* d = jacobian.data() + i * k;
+      for (std::size_t j = 0; j < k; ++j) {
+        const auto& l = labels_[j];
+        d[j] = l.set < 0 || l.set == s ? t.dP[l.parameter] : 0.0;
+      }
+    }
+    return true;
+  }
+
+  bool weights(std::span<const double> p, std::span<const double> model, std::span<double> w,
+               WeightFailure& failure) override {
+    if (q_.weighting == Weighting::Unit) {
+      std::fill(w.begin(), w.end(), 1.0);
+      return true;
+    }
+    if (varies() && !place(p)) return fail(failure, 0, IsothermWeightFailure::SigmaOfVolume);
+    for (std::size_t i = 0; i < data_.P.size(); ++i) {
+      double s2 = 0.0;
+      bool formed = true;
+      if (q_.weighting != Weighting::SigmaP) {
+        const double dP = pressure(models_[static_cast<std::size_t>(data_.set[i])], data_.V[i] + data_.sigV[i]) - model[i];
+        s2 += dP * dP;
+        formed = q_.weighting == Weighting::Both || std::fabs(dP) > kLeastSigma;
+      }
+      if (q_.weighting != Weighting::SigmaV) {
+        s2 += data_.sigP[i] * data_.sigP[i];
+        formed = formed && (q_.weighting == Weighting::Both || data_.sigP[i] >= kLeastSigma);
+      }
+      if (q_.weighting == Weighting::Both) formed = s2 > kLeastSigma * kLeastSigma;
+      w[i] = 1.0 / s2;
+      if (!formed || !std::isfinite(w[i])) {
+        const auto reason = q_.weighting == Weighting::SigmaP   ? IsothermWeightFailure::SigmaOfPressure
+                            : q_.weighting == Weighting::SigmaV ? IsothermWeightFailure::SigmaOfVolume
+                                                                : IsothermWeightFailure::CombinedSigma;
+        return fail(failure, static_cast<int>(i), reason);
+      }
+    }
+    return true;
+  }
+
+  bool weightsVary() const override { return varies(); }
+  bool unitWeights() const override { return q_.weighting == Weighting::Unit; }
+
+  // Vo and Ko against themselves; K' against 1 at least, K'' against 1/Ko.
+  double parameterScale(int j, std::span<const double> p) const override {
+    const auto& l = labels_[static_cast<std::size_t>(j)];
+    const double v = std::fabs(p[static_cast<std::size_t>(j)]);
+    switch (l.parameter) {
+      case Param::Kp: return std::max(v, 1.0);
+      case Param::Kpp: return std::max(v, 1.0 / std::fabs(models_[static_cast<std::size_t>(std::max(l.set, 0))].p.Ko));
+      default: return v;
+    }
+  }
+
+ private:
+  bool varies() const { return q_.weighting == Weighting::SigmaV || q_.weighting == Weighting::Both; }
+  static bool fail(WeightFailure& failure, int i, IsothermWeightFailure reason) {
+    failure.observation = i;
+    failure.reason = static_cast<int>(reason);
+    return false;
+  }
+
+  const Pooled& data_;
+  const IsothermFitRequest& q_;
+  int sets_;
+  ParamMask refined_, perSet_, shared_;
+  std::vector<IsothermFitResult::Label> labels_;
+  std::vector<Isotherm> models_;
+};
+
+bool priorsUsable(const IsothermFitRequest& q, ParamMask shared) {
+  for (const ParameterPrior& pr : q.priors) {
+    if (!shared.test(pr.parameter) || !(pr.sigma > 0.0) || !std::isfinite(pr.sigma) || !std::isfinite(pr.value))
+      return false;
+  }
+  return true;
+}
+
+// The result's per-set records from the engine's.
+void unpack(IsothermProblem& problem, const Pooled& data, IsothermFitResult& out) {
+  const MinimiserResult& r = out.fit;
+  const auto& labels = problem.labels();
+  const bool placed = r.parameters.size() == labels.size() && problem.place(r.parameters);
+  (void)placed;  // the models as placed, usable or not
+  out.setModels = problem.models();
+  out.model = out.setModels.empty() ? Isotherm{} : out.setModels.front();
+  const std::size_t k = labels.size();
+  const std::size_t sets = out.setModels.size();
+  out.esd.assign(sets, Parameters{kNaN, kNaN, kNaN, kNaN});
+  out.covariance.assign(sets, Covariance{});
+  for (std::size_t s = 0; s < sets; ++s) {
+    Covariance& c = out.covariance[s];
+    c.refined = out.refined;
+    for (std::size_t a = 0; a < k; ++a) {
+      if (labels[a].set >= 0 && static_cast<std::size_t>(labels[a].set) != s) continue;
+      if (a < r.esd.size()) out.esd[s][labels[a].parameter] = r.esd[a];
+      for (std::size_t b = 0; b < k; ++b) {
+        if (labels[b].set >= 0 && static_cast<std::size_t>(labels[b].set) != s) continue;
+        c.m[static_cast<int>(labels[a].parameter)][static_cast<int>(labels[b].parameter)] =
+            a * k + b < r.covariance.size() ? r.covariance[a * k + b] : kNaN;
+      }
+    }
+  }
+  out.pointSet = data.set;
+  if (r.status == MinimiserStatus::WeightFailed && r.weightFailure.observation >= 0 &&
+      static_cast<std::size_t>(r.weightFailure.observation) < data.set.size()) {
+    out.weightFailure = static_cast<IsothermWeightFailure>(r.weightFailure.reason);
+    out.failedSet = data.set[static_cast<std::size_t>(r.weightFailure.observation)];
+    out.failedPoint = data.index[static_cast<std::size_t>(r.weightFailure.observation)];
+  }
+}
+
+int distinctVolumes(const Pooled& d, int upTo) {
+  std::vector<double> seen;
+  for (double v : d.V) {
+    if (std::find(seen.begin(), seen.end(), v) == seen.end()) seen.push_back(v);
+    if (static_cast<int>(seen.size()) >= upTo) break;
+  }
+  return static_cast<int>(seen.size());
+}
+
+}  // namespace
+
+IsothermFitResult fitIsotherm(std::span<const PvData> sets, const IsothermFitRequest& q) {
+  IsothermFitResult out;
+  const Pooled data = pool(sets);
+  const int setCount = std::max(1, static_cast<int>(sets.size()));
+  IsothermProblem problem(data, q, setCount);
+  out.refined = problem.refined();
+  out.parameterLabels = problem.labels();
+  MinimiserOptions options;
+  options.maxIterations = q.maxIterations;
+  for (const ParameterPrior& pr : q.priors) {
+    const auto it = std::find_if(out.parameterLabels.begin(), out.parameterLabels.end(),
+                                 [&](const auto& l) { return l.parameter == pr.parameter && l.set < 0; });
+    options.priors.push_back({it == out.parameterLabels.end() ? -1 : static_cast<int>(it - out.parameterLabels.begin()),
+                              pr.value, pr.sigma});
+  }
+  Isotherm start = q.start;
+  applyImpliedValues(start);
+  const std::vector<double> p0 = problem.startVector();
+  if (sets.empty() || !isUsable(start) || !priorsUsable(q, problem.refined() & ~q.perSet)) {
+    out.fit.status = MinimiserStatus::InvalidStart;
+    out.fit.parameters = p0;
+    unpack(problem, data, out);
+    out.status = MinimiserStatus::InvalidStart;
+    return out;
+  }
+  out.fit = minimise(problem, p0, options);
+  out.status = out.fit.status;
+  unpack(problem, data, out);
+  return out;
+}
+
+std::optional<Isotherm> estimateStart(EosType type, int order, bool linear, std::span<const PvData> sets) {
+  const Pooled data = pool(sets);
+  if (distinctVolumes(data, 2) < 2) return std::nullopt;
+  eoscore::EosModel fast{eoscore::consoleType(type), order, linear ? 1 : 0, 0.0, 0.0, 0.0, 0.0};
+  const eoscore::FitData fd{data.P, data.V, {}, {}};
+  if (!eoscore::estimateStartingModel(fast.type, order, fd, fast)) return std::nullopt;
+  Isotherm m = eoscore::isothermOf(fast);
+  m.linear = linear;
+  applyImpliedValues(m);
+  if (!isUsable(m)) return std::nullopt;
+  return m;
+}
+
+std::vector<IsothermFitResult::Label> weakParameters(const IsothermFitResult& result) {
+  std::vector<IsothermFitResult::Label> out;
+  const std::vector<double>& c = result.fit.weakestCombination;
+  if (c.empty() || c.size() != result.parameterLabels.size()) return out;
+  double largest = 0.0;
+  for (double v : c) largest = std::max(largest, std::fabs(v));
+  if (!(largest > 0.0)) return out;
+  std::vector<std::size_t> order;
+  for (std::size_t j = 0; j < c.size(); ++j) {
+    if (std::fabs(c[j]) >= largest / 3.0) order.push_back(j);
+  }
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return std::fabs(c[a]) > std::fabs(c[b]); });
+  for (std::size_t j : order) out.push_back(result.parameterLabels[j]);
+  return out;
+}
+
+}  // namespace eos

@@ -1,0 +1,401 @@
+// The damped least-squares engine: Levenberg-Marquardt steps with Marquardt
+// scaling and Nielsen's damping rule, the weights held within a step and
+// recomputed after it, priors as observations of the parameters.
+//
+// Our own loop rather than a library's: the reweighting fixed point needs
+// the weights held within a step and renewed between steps, which a solver
+// that owns its loop (and caches the residuals of its last point) does not
+// allow, and with 2-12 parameters the linear algebra is a few microseconds.
+#include "eoscore/minimiser.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <Eigen/Dense>
+
+namespace eos {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+using Matrix = Eigen::MatrixXd;
+using Vector = Eigen::VectorXd;
+
+// A step accepted only when its actual decrease is this fraction of the
+// predicted one.
+constexpr double kAcceptRatio = 1e-4;
+constexpr double kStartDamping = 1e-8;
+// Damping beyond this gives steps too small to change any parameter.
+constexpr double kMaxDamping = 1e16;
+// The relative rise of a sum that rounding can cause.
+constexpr double kSumRounding = 1e-12;
+// Steps tried at the end of a run within which a step the domain refused
+// makes a run out of steps a divergence.
+constexpr int kEdgeWindow = 10;
+// Sums below this fraction of sum w y^2 (residuals within about 1e-12 of
+// the data) count as an exact fit: rounding alone then sets the decrease
+// and the gradient, and only the shifts are tested.
+constexpr double kExactFit = 1e-24;
+
+// The state at one set of parameters.
+struct Point {
+  std::vector<double> p, model, jacobian;
+};
+
+struct Sums {
+  double data = 0.0, prior = 0.0;
+  double total() const { return data + prior; }
+};
+
+class Engine {
+ public:
+  Engine(LeastSquaresProblem& problem, const MinimiserOptions& options)
+      : problem_(problem), options_(options), k_(problem.parameterCount()),
+        n_(static_cast<int>(problem.observations().size())), y_(problem.observations()) {
+    A_.resize(k_, k_);
+    g_.resize(k_);
+    scale_.setZero(k_);
+    w_.assign(static_cast<std::size_t>(n_), 1.0);
+    priorsOk_ = priorsUsable();
+  }
+
+  MinimiserResult run(std::span<const double> start) {
+    MinimiserResult out;
+    out.status = MinimiserStatus::InvalidStart;
+    Point current = blankPoint();
+    const bool sized = static_cast<int>(start.size()) == k_;
+    if (sized) current.p.assign(start.begin(), start.end());
+    else current.p.assign(static_cast<std::size_t>(k_), kNaN);
+    if (!sized || !priorsOk_ || !evaluate(current)) {
+      std::fill(current.model.begin(), current.model.end(), kNaN);
+      std::fill(w_.begin(), w_.end(), kNaN);
+      finish(out, current, false);
+      return out;
+    }
+    WeightFailure failure;
+    if (!problem_.weights(current.p, current.model, w_, failure)) {
+      out.status = MinimiserStatus::WeightFailed;
+      out.weightFailure = failure;
+      std::fill(w_.begin(), w_.end(), kNaN);
+      finish(out, current, false);
+      return out;
+    }
+    out.status = iterate(current, out);
+    finish(out, current, out.status != MinimiserStatus::WeightFailed);
+    return out;
+  }
+
+ private:
+  Point blankPoint() const {
+    Point pt;
+    pt.model.resize(static_cast<std::size_t>(n_));
+    pt.jacobian.resize(static_cast<std::size_t>(n_) * static_cast<std::size_t>(k_));
+    return pt;
+  }
+
+  bool priorsUsable() const {
+    for (const Prior& q : options_.priors) {
+      if (q.parameter < 0 || q.parameter >= k_ || !(q.sigma > 0.0) || !std::isfinite(q.sigma) ||
+          !std::isfinite(q.value))
+        return false;
+    }
+    return true;
+  }
+
+  bool evaluate(Point& pt) {
+    ++evaluations_;
+    for (double v : pt.p) {
+      if (!std::isfinite(v)) return false;
+    }
+    if (!problem_.evaluate(pt.p, pt.model, pt.jacobian)) return false;
+    for (double v : pt.model) {
+      if (!std::isfinite(v)) return false;
+    }
+    for (double v : pt.jacobian) {
+      if (!std::isfinite(v)) return false;
+    }
+    return true;
+  }
+
+  Sums sums(const Point& pt) const {
+    Sums s;
+    for (int i = 0; i < n_; ++i) {
+      const double r = y_[static_cast<std::size_t>(i)] - pt.model[static_cast<std::size_t>(i)];
+      s.data += w_[static_cast<std::size_t>(i)] * r * r;
+    }
+    if (!priorsOk_) return s;
+    for (const Prior& q : options_.priors) {
+      const double z = (pt.p[static_cast<std::size_t>(q.parameter)] - q.value) / q.sigma;
+      s.prior += z * z;
+    }
+    return s;
+  }
+
+  // The normal matrix and gradient at pt with the weights held.
+  void normalEquations(const Point& pt) {
+    A_.setZero();
+    g_.setZero();
+    for (int i = 0; i < n_; ++i) {
+      const double w = w_[static_cast<std::size_t>(i)];
+      const double r = y_[static_cast<std::size_t>(i)] - pt.model[static_cast<std::size_t>(i)];
+      const double* d = pt.jacobian.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(k_);
+      for (int j = 0; j < k_; ++j) {
+        const double wd = w * d[j];
+        g_(j) += wd * r;
+        for (int l = 0; l <= j; ++l) A_(j, l) += wd * d[l];
+      }
+    }
+    for (const Prior& q : options_.priors) {
+      const double inv = 1.0 / (q.sigma * q.sigma);
+      A_(q.parameter, q.parameter) += inv;
+      g_(q.parameter) += (q.value - pt.p[static_cast<std::size_t>(q.parameter)]) * inv;
+    }
+    for (int j = 0; j < k_; ++j) {
+      for (int l = 0; l < j; ++l) A_(l, j) = A_(j, l);
+    }
+  }
+
+  double weightedObservations() const {
+    double s = 0.0;
+    for (int i = 0; i < n_; ++i) s += w_[static_cast<std::size_t>(i)] * y_[static_cast<std::size_t>(i)] * y_[static_cast<std::size_t>(i)];
+    for (const Prior& q : options_.priors) s += (q.value / q.sigma) * (q.value / q.sigma);
+    return s;
+  }
+
+  // The test for a minimum at pt, from the undamped step there.
+  bool atMinimum(const Point& pt, double S, double decrease, double shiftTol, bool gradient) {
+    const Vector d = A_.diagonal().cwiseSqrt();
+    const Vector gs = g_.cwiseQuotient(d);
+    const Matrix As = d.asDiagonal().inverse() * A_ * d.asDiagonal().inverse();
+    Eigen::LDLT<Matrix> ldlt(As);
+    if (ldlt.info() != Eigen::Success) return false;
+    const Vector step = ldlt.solve(gs);
+    step_ = step.cwiseQuotient(d);
+    predicted_ = gs.dot(step);
+    const bool exact = S <= kExactFit * weightedObservations();
+    if (!exact && !(gs.dot(step) <= decrease * S)) return false;
+    if (!exact && gradient && !(gs.cwiseAbs().maxCoeff() <= options_.gradientTolerance * std::sqrt(S))) return false;
+    for (int j = 0; j < k_; ++j) {
+      const double shift = std::fabs(step(j) / d(j));
+      if (!(shift <= shiftTol * problem_.parameterScale(j, pt.p))) return false;
+    }
+    return true;
+  }
+
+  // Takes `trial` as the current point: its weights renewed where they vary,
+  // its sum and normal equations. False when a weight fails.
+  bool take(Point& current, Point& trial, Sums& S, MinimiserResult& out) {
+    std::swap(current, trial);
+    if (problem_.weightsVary()) {
+      WeightFailure failure;
+      if (!problem_.weights(current.p, current.model, w_, failure)) {
+        out.weightFailure = failure;
+        return false;
+      }
+    }
+    S = sums(current);
+    normalEquations(current);
+    return true;
+  }
+
+  // The current point moved by the undamped step of the last test.
+  void undampedTrial(const Point& current, Point& trial) const {
+    trial.p = current.p;
+    for (int j = 0; j < k_; ++j) trial.p[static_cast<std::size_t>(j)] += step_(j);
+  }
+
+  // At the minimum, the undamped step's last small shift, when it keeps
+  // inside the domain and does not raise S: the parameters then lie within
+  // rounding of the minimum rather than within the tolerance of the test.
+  MinimiserStatus polish(Point& current, Point& trial, Sums& S, MinimiserResult& out) {
+    // A shift a thousand times below the test's changes nothing worth an
+    // evaluation.
+    bool negligible = true;
+    for (int j = 0; j < k_ && negligible; ++j)
+      negligible = std::fabs(step_(j)) <= 1e-3 * options_.shiftTolerance * problem_.parameterScale(j, current.p);
+    if (negligible) return MinimiserStatus::Converged;
+    undampedTrial(current, trial);
+    if (!evaluate(trial) || !(sums(trial).total() <= S.total())) return MinimiserStatus::Converged;
+    return take(current, trial, S, out) ? MinimiserStatus::Converged : MinimiserStatus::WeightFailed;
+  }
+
+  static bool nearEdge(int iterations, int domainRefused) {
+    return domainRefused >= 0 && iterations - domainRefused < kEdgeWindow;
+  }
+
+  MinimiserStatus iterate(Point& current, MinimiserResult& out) {
+    if (k_ == 0) return MinimiserStatus::Converged;
+    Point trial = blankPoint();
+    double lambda = kStartDamping, nu = 2.0;
+    // The last step the domain refused: a run that keeps meeting the edge
+    // of the domain has diverged rather than run out of steps.
+    int domainRefused = -1;
+    // Varying weights move the sum to first order with the distance from
+    // their fixed point, while the sum with the weights held is flat to
+    // rounding over about 1e-8 of each parameter: the fixed point is found
+    // by the undamped steps, to a tighter shift.
+    const double shiftTolerance =
+        problem_.weightsVary() ? options_.varyingShiftTolerance : options_.shiftTolerance;
+    Sums S = sums(current);
+    normalEquations(current);
+    while (true) {
+      for (int j = 0; j < k_; ++j) {
+        if (!(A_(j, j) > 0.0)) return MinimiserStatus::NotDetermined;
+        scale_(j) = std::max(scale_(j), std::sqrt(A_(j, j)));
+      }
+      if (atMinimum(current, S.total(), options_.decreaseTolerance, shiftTolerance, true))
+        return polish(current, trial, S, out);
+      if (out.iterations >= options_.maxIterations)
+        return nearEdge(out.iterations, domainRefused) ? MinimiserStatus::Diverged : MinimiserStatus::CycleLimit;
+      ++out.iterations;
+      // At the minimum for the weights held, but not at their fixed point:
+      // the sum no longer falls beyond rounding, and the undamped step is
+      // the next reweighting, taken while it keeps the sum within rounding.
+      if (problem_.weightsVary() && predicted_ <= options_.decreaseTolerance * S.total()) {
+        undampedTrial(current, trial);
+        if (evaluate(trial) && sums(trial).total() <= S.total() * (1.0 + kSumRounding)) {
+          if (!take(current, trial, S, out)) return MinimiserStatus::WeightFailed;
+          continue;
+        }
+      }
+      // The damped step in scaled terms.
+      const Vector gs = g_.cwiseQuotient(scale_);
+      Matrix As = scale_.asDiagonal().inverse() * A_ * scale_.asDiagonal().inverse();
+      As.diagonal().array() += lambda;
+      Eigen::LLT<Matrix> llt(As);
+      const Vector step = llt.info() == Eigen::Success ? Vector(llt.solve(gs)) : Vector::Zero(k_);
+      As.diagonal().array() -= lambda;
+      const double predicted = 2.0 * gs.dot(step) - step.dot(As * step);
+      trial.p = current.p;
+      for (int j = 0; j < k_; ++j) trial.p[static_cast<std::size_t>(j)] += step(j) / scale_(j);
+      const bool inside = llt.info() == Eigen::Success && evaluate(trial);
+      const Sums St = inside ? sums(trial) : Sums{kNaN, kNaN};
+      const double rho = (S.total() - St.total()) / predicted;
+      if (inside && predicted > 0.0 && St.total() < S.total() && rho > kAcceptRatio) {
+        lambda *= std::max(1.0 / 3.0, 1.0 - std::pow(2.0 * rho - 1.0, 3));
+        nu = 2.0;
+        if (!take(current, trial, S, out)) return MinimiserStatus::WeightFailed;
+        continue;
+      }
+      if (!inside) domainRefused = out.iterations;
+      lambda *= nu;
+      nu *= 2.0;
+      if (lambda > kMaxDamping) {
+        // No step lowers S: a minimum to rounding, or the domain's edge.
+        if (atMinimum(current, S.total(), options_.roundingDecrease, options_.roundingShift, false))
+          return MinimiserStatus::Converged;
+        return domainRefused == out.iterations ? MinimiserStatus::Diverged : MinimiserStatus::CycleLimit;
+      }
+    }
+  }
+
+  // Statistics, covariance and per-observation values at pt, whose weights
+  // are w_ (covariance only when `withMatrix`).
+  void finish(MinimiserResult& out, const Point& pt, bool withMatrix) {
+    out.evaluations = evaluations_;
+    out.parameters = pt.p;
+    const auto kk = static_cast<std::size_t>(k_);
+    out.esd.assign(kk, kNaN);
+    out.covariance.assign(kk * kk, kNaN);
+    out.correlation.assign(kk * kk, kNaN);
+    out.weakestCombination.assign(kk, kNaN);
+    out.reciprocalCondition = kNaN;
+    const auto nObs = static_cast<std::size_t>(n_);
+    out.model = pt.model;
+    out.residual.resize(nObs);
+    out.weight = w_;
+    out.normalisedResidual.resize(nObs);
+    for (std::size_t i = 0; i < nObs; ++i) {
+      out.residual[i] = y_[i] - pt.model[i];
+      out.normalisedResidual[i] = out.residual[i] * std::sqrt(w_[i]);
+    }
+    const Sums S = sums(pt);
+    out.weightedSum = S.data;
+    out.priorSum = S.prior;
+    out.priorResidual.clear();
+    for (const Prior& q : options_.priors) {
+      out.priorResidual.push_back(priorsOk_ ? (pt.p[static_cast<std::size_t>(q.parameter)] - q.value) / q.sigma
+                                            : kNaN);
+    }
+    out.observationCount = n_ + static_cast<int>(options_.priors.size());
+    out.parameterCount = k_;
+    out.dof = out.observationCount - k_;
+    out.chi2w = out.dof > 0 ? S.total() / out.dof : kNaN;
+    out.rescaled = problem_.unitWeights() || out.chi2w > 1.0;
+    out.varianceScale = out.rescaled ? out.chi2w : 1.0;
+    const InformationCriteria ic = informationCriteria(S.total(), out.observationCount, k_);
+    out.aic = ic.aic;
+    out.aicc = ic.aicc;
+    out.bic = ic.bic;
+    out.aiccDefined = ic.aiccDefined;
+    // The normal equations are those of pt already: iterate leaves them so.
+    if (!withMatrix || k_ == 0) return;
+    const Vector d = A_.diagonal().cwiseSqrt();
+    if (!(d.minCoeff() > 0.0) || !d.allFinite()) {
+      out.reciprocalCondition = 0.0;
+      if (out.status == MinimiserStatus::Converged || out.status == MinimiserStatus::CycleLimit)
+        out.status = MinimiserStatus::NotDetermined;
+      return;
+    }
+    const Matrix As = d.asDiagonal().inverse() * A_ * d.asDiagonal().inverse();
+    Eigen::SelfAdjointEigenSolver<Matrix> eigen(As);
+    if (eigen.info() != Eigen::Success) return;
+    const double least = eigen.eigenvalues()(0), greatest = eigen.eigenvalues()(k_ - 1);
+    out.reciprocalCondition = greatest > 0.0 ? std::max(least, 0.0) / greatest : 0.0;
+    for (int j = 0; j < k_; ++j) out.weakestCombination[static_cast<std::size_t>(j)] = eigen.eigenvectors()(j, 0);
+    if (!(out.reciprocalCondition >= options_.conditionLimit)) {
+      if (out.status == MinimiserStatus::Converged || out.status == MinimiserStatus::CycleLimit)
+        out.status = MinimiserStatus::NotDetermined;
+      return;
+    }
+    const Matrix inverseScaled = eigen.eigenvectors() * eigen.eigenvalues().cwiseInverse().asDiagonal() *
+                                 eigen.eigenvectors().transpose();
+    for (int j = 0; j < k_; ++j) {
+      for (int l = 0; l < k_; ++l) {
+        const auto at = static_cast<std::size_t>(j) * kk + static_cast<std::size_t>(l);
+        out.covariance[at] = out.varianceScale * inverseScaled(j, l) / (d(j) * d(l));
+        out.correlation[at] = inverseScaled(j, l) / std::sqrt(inverseScaled(j, j) * inverseScaled(l, l));
+      }
+      out.esd[static_cast<std::size_t>(j)] = std::sqrt(out.covariance[static_cast<std::size_t>(j) * (kk + 1)]);
+    }
+  }
+
+  LeastSquaresProblem& problem_;
+  const MinimiserOptions& options_;
+  int k_, n_;
+  std::span<const double> y_;
+  std::vector<double> w_;
+  Matrix A_;
+  Vector g_, scale_;
+  Vector step_;  // the undamped step of the last test for a minimum
+  double predicted_ = 0.0;  // and the decrease it predicts
+  int evaluations_ = 0;
+  bool priorsOk_ = false;
+};
+
+}  // namespace
+
+double LeastSquaresProblem::parameterScale(int j, std::span<const double> p) const {
+  return std::fabs(p[static_cast<std::size_t>(j)]);
+}
+
+const char* statusName(MinimiserStatus status) {
+  switch (status) {
+    case MinimiserStatus::Converged: return "converged";
+    case MinimiserStatus::NotDetermined: return "not determined";
+    case MinimiserStatus::Diverged: return "diverged";
+    case MinimiserStatus::CycleLimit: return "cycle limit";
+    case MinimiserStatus::WeightFailed: return "weight failed";
+    case MinimiserStatus::InvalidStart: return "invalid start";
+  }
+  return "invalid start";
+}
+
+MinimiserResult minimise(LeastSquaresProblem& problem, std::span<const double> start,
+                         const MinimiserOptions& options) {
+  Engine engine(problem, options);
+  return engine.run(start);
+}
+
+}  // namespace eos
