@@ -41,5 +41,5 @@ TEST_PACKAGES=(g++ cmake ninja-build libcli11-dev nlohmann-json3-dev libeigen3-d
 # The web page's build (scripts/web.sh): emscripten, and node with npm for
 # the plotting library. Debian ships npm apart from nodejs; a nodejs that
 # brings its own npm needs no second one.
-WEB_PACKAGES=(cmake ninja-build nlohmann-json3-dev emscripten nodejs)
+WEB_PACKAGES=(cmake ninja-build nlohmann-json3-dev libeigen3-dev emscripten nodejs)
 command -v npm >/dev/null 2>&1 || WEB_PACKAGES+=(npm)

@@ -284,23 +284,11 @@
   function baseName() {
     return (state.name || "fit").replace(/\.[^.]*$/, "");
   }
-  const kLatexNames = { Vo: "V_0", ao: "a_0", Ko: "K_0", Kp: "K'_0", Kpp: "K''_0" };
-  async function latexTable(fit) {
-    const rows = [];
-    for (const [name, p] of Object.entries(fit.parameters)) {
-      const shown = (p.refined || p.implied) && p.esd !== null ? await eos.withEsd(p.value, p.esd) : "";
-      const mark = markOf(p);
-      rows.push(`$${kLatexNames[name] || name}$ & ${shown || String(Number(p.value.toPrecision(6)))}${mark ? ` (${mark})` : ""} \\\\`);
-    }
-    const type = `${fit.eos.type}, order ${fit.eos.order}${fit.eos.linear ? ", linear" : ""}`;
-    return ["\\begin{tabular}{ll}", "\\hline", `\\multicolumn{2}{l}{${type}} \\\\`, "\\hline", ...rows, "\\hline",
-            `$\\chi^2_w$ & ${fmt(fit.chi2w)} \\\\`, `dof & ${fit.dof} \\\\`, "\\hline", "\\end{tabular}", ""].join("\n");
-  }
   $("download-json").addEventListener("click", () => download(baseName() + "-fit.json", "application/json", state.json));
   $("download-csv").addEventListener("click", async () =>
     download(baseName() + "-points.csv", "text/csv", await eos.pointsCsv(state.fit)));
   $("download-latex").addEventListener("click", async () =>
-    download(baseName() + "-fit.tex", "application/x-tex", await latexTable(state.fit)));
+    download(baseName() + "-fit.tex", "application/x-tex", await eos.paperTable(state.fit, "latex")));
 
   // ---- plots ----
   function colours() {
@@ -388,20 +376,23 @@
       await draw("plot-ff", [], lay, 0);
       return;
     }
+    // The strain and normalised pressure as the json names them (Vinet: eta and ln H).
+    const [fk, Fk] = vinet ? ["eta", "lnH"] : ["f", "F"];
+    const f = (p) => p[fk], F = (p) => p[Fk], sigf = (p) => p["sig" + fk], sigF = (p) => p["sig" + Fk];
     // F says nothing at zero pressure or strain, nor where P and the strain differ in sign.
-    const usable = (p) => finite(p.f) && finite(p.F) && p.P * (vinet ? 1 - p.f : p.f) > 0;
+    const usable = (p) => finite(f(p)) && finite(F(p)) && p.P * (vinet ? 1 - f(p) : f(p)) > 0;
     const shown = { points: fit.points.filter(usable) };
-    const fs = shown.points.map((p) => p.f);
+    const fs = shown.points.map(f);
     const traces = [];
     if (fs.length) {
       const Vs = fit.points.map((p) => p.V);
       const grid = linspace(Math.min(...Vs), Math.max(...Vs, fit.parameters.Vo ? fit.parameters.Vo.value : fit.parameters.ao.value), 100);
-      const rows = (await eos.eval(fit, { volume: grid })).filter((r) => finite(r.f) && finite(r.F));
-      traces.push({ type: "scatter", mode: "lines", name: `${fit.eos.type} fit`, x: rows.map((r) => r.f), y: rows.map((r) => r.F),
+      const rows = (await eos.eval(fit, { volume: grid })).filter((r) => finite(f(r)) && finite(F(r)));
+      traces.push({ type: "scatter", mode: "lines", name: `${fit.eos.type} fit`, x: rows.map(f), y: rows.map(F),
                     line: { color: colours().accent, width: 2 }, hoverinfo: "skip" });
     }
-    const hover = "row %{customdata}<br>f %{x}<br>F %{y}";
-    traces.push(...dataTraces(shown, (p) => p.f, (p) => p.F, (p) => p.sigf, (p) => p.sigF, hover, "data"));
+    const hover = `row %{customdata}<br>${vinet ? "η" : "f"} %{x}<br>${vinet ? "ln H" : "F"} %{y}`;
+    traces.push(...dataTraces(shown, f, F, sigf, sigF, hover, "data"));
     await draw("plot-ff", traces, layout(vinet ? "η = (V/Vo)^(1/3)" : "f", vinet ? "ln H" : "F"), shown.points.length);
   }
 
@@ -470,8 +461,9 @@
     const V = row ? (row.V !== undefined ? row.V : row.a) : null;
     if (given !== "calc-P") $("calc-P").value = row ? shortest(row.P) : "";
     if (given !== "calc-V") $("calc-V").value = row ? (finite(V) ? shortest(V) : "no volume") : "";
-    for (const [id, key] of [["calc-K", "K"], ["calc-Kp", "Kp"], ["calc-f", "f"], ["calc-F", "F"]]) {
-      $(id).value = row ? shortest(row[key]) : "";
+    for (const [id, keys] of [["calc-K", ["K"]], ["calc-Kp", ["Kp"]], ["calc-f", ["f", "eta"]], ["calc-F", ["F", "lnH"]]]) {
+      const key = row && keys.find((k) => k in row);
+      $(id).value = key ? shortest(row[key]) : "";
     }
     const sigmaV = row && (row.sigma_V !== undefined ? row.sigma_V : row.sigma_a);
     // Sigmas to three digits; the whole number in the element's title.

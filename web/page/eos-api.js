@@ -98,6 +98,10 @@
   // The points of a fit as csv, as talvor fit --residuals writes them.
   api.pointsCsv = (fit) => api.ready.then(() => reply(mod.pointsCsv(JSON.stringify(fit))));
 
+  // The fit as a table for a paper ("latex" or "markdown"), as talvor fit --format latex writes it.
+  api.paperTable = (fit, format = "latex") =>
+    api.ready.then(() => reply(mod.paperTable(JSON.stringify(fit), format === "latex")));
+
   // A value with its ESD as papers write it, "296(5)"; "" without an ESD.
   api.withEsd = (value, esd) =>
     api.ready.then(() => (Number.isFinite(value) && Number.isFinite(esd) ? mod.withEsd(value, esd) : ""));

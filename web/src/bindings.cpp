@@ -17,6 +17,7 @@
 #include <eosdata/eval_table.h>
 #include <eosdata/fit_csv.h>
 #include <eosdata/fit_json.h>
+#include <eosdata/fit_tables.h>
 #include <eosdata/fit_table.h>
 #include <eosdata/paper_notation.h>
 #include <eosdata/names.h>
@@ -113,6 +114,16 @@ Reply pointsCsv(const std::string& fitJson) {
   return {true, eosdata::residualsCsv({&record, 1}, false)};
 }
 
+// The fit as a table for a paper, in LaTeX (latex) or markdown, as talvor
+// fit --format latex writes it.
+Reply paperTable(const std::string& fitJson, bool latex) {
+  eosdata::FitRecord record;
+  std::string error;
+  if (!eosdata::parseFitJson(fitJson, record, error)) return failure(error);
+  const eosdata::TableOptions options{latex ? eosdata::TableFormat::Latex : eosdata::TableFormat::Markdown, 0.0};
+  return {true, eosdata::paperTable({&record, 1}, options)};
+}
+
 #if EOS_PAGE_HAS_PRIORS
 // Fits of the types of `types` ("bm2,bm3,bm4") to the text with the same
 // options, compared: the json of talvor fit --eos LIST --format json.
@@ -160,6 +171,7 @@ EMSCRIPTEN_BINDINGS(eos_module) {
   function("ellipse", &web::ellipse);
   function("withEsd", &eosdata::withEsd);
   function("pointsCsv", &web::pointsCsv);
+  function("paperTable", &web::paperTable);
 #if EOS_PAGE_HAS_PRIORS
   function("compareText", &web::compareText);
 #endif

@@ -381,7 +381,8 @@ def test_downloads_are_talvor_fits_files(page, tmp_path):
             else:
                 assert close(float(g), float(w), ESD_TOLERANCE)
     latex = downloaded(page, "download-latex")
-    assert "\\begin{tabular}" in latex and "296(8)" in latex
+    status, want_latex, _ = talvor("fit", STISHOVITE.name, "--format", "latex", cwd=STISHOVITE.parent)
+    assert "\\begin{tabular}" in latex and latex == want_latex
     page.open()
 
 
