@@ -28,6 +28,7 @@
 #include <eoscore/model_conversion.h>
 #include <eoscore/propagation.h>
 #include <eosdata/data_table.h>
+#include <eosdata/fit_csv.h>
 #include <eosdata/fit_json.h>
 #include <eosdata/fit_table.h>
 #include <eosdata/fit_tables.h>
@@ -35,7 +36,6 @@
 #include <eosdata/thermal_fit.h>
 #include <eoscore/thermal_fit.h>
 
-#include "csv_tables.h"
 #include "text_report.h"
 
 namespace {
@@ -134,7 +134,7 @@ void fitSmallTable(std::string_view text, const eosdata::DataTable& table) {
   eosdata::summaryCsv(records);
   eosdata::paperTable(records, {eosdata::TableFormat::Latex, 95.0});
   eosdata::paperTable(records, {eosdata::TableFormat::Markdown, 0.0});
-  talvor::batch::residualsCsv(records, true);
+  eosdata::residualsCsv(records, true);
 }
 
 void checkTemperatures(const eosdata::DataTable& t) {

@@ -2,13 +2,14 @@
 // of each row read as numbers.
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <initializer_list>
 #include <cmath>
 #include <new>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <eoscore/portable.h>
 
 #include "column_names.h"
 #include "whole_file.h"
@@ -238,7 +239,7 @@ bool readNumber(std::string_view text, Separator sep, double& value) {
   }
   if (text.starts_with('+') && text.size() > 1 && text[1] != '-') text.remove_prefix(1);
   const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::general);
+  const auto [ptr, ec] = eoscore::portable::fromChars(text.data(), end, value);
   return ec == std::errc() && ptr == end && std::isfinite(value);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <utility>
 
 #include "eosdata/names.h"
 #include "fit_json_parts.h"
@@ -121,16 +122,33 @@ struct StrainKeys {
       : f(strainName(type)), sigf("sig" + f), F(normalisedPressureName(type)), sigF("sig" + F) {}
 };
 
-Json pointJson(const PointRecord& p, const StrainKeys& k, bool joint) {
-  Json j = Json{{"row", p.row},          {"P", jsonNumber(p.P)},         {"V", jsonNumber(p.V)},
-                {"sigP", jsonNumber(p.sigP)}, {"sigV", jsonNumber(p.sigV)}, {"Pcalc", jsonNumber(p.Pcalc)},
-                {"residual", jsonNumber(p.residual)}, {"weight", jsonNumber(p.weight)},
-                {k.f, jsonNumber(p.f)},  {k.sigf, jsonNumber(p.sigf)},   {k.F, jsonNumber(p.F)},
-                {k.sigF, jsonNumber(p.sigF)}, {"normalised_residual", jsonNumber(p.normalisedResidual)},
-                {"leverage", jsonNumber(p.leverage)}, {"cooks_distance", jsonNumber(p.cooksDistance)},
-                {"excluded", p.excluded}};
-  if (joint) j["file"] = p.set;  // an index into "files"
-  return j;
+// One point on one line, as writeJson writes an object of scalars, without
+// building its tree: the points are most of a fit's json.
+void appendPoint(std::string& out, const PointRecord& p, const StrainKeys& k, bool joint) {
+  out += "{\"row\": ";
+  out += std::to_string(p.row);
+  const std::pair<const std::string*, double> strain[] = {{&k.f, p.f}, {&k.sigf, p.sigf}, {&k.F, p.F}, {&k.sigF, p.sigF}};
+  const std::pair<const char*, double> before[] = {{"P", p.P},         {"V", p.V},           {"sigP", p.sigP},
+                                                   {"sigV", p.sigV},   {"Pcalc", p.Pcalc},   {"residual", p.residual},
+                                                   {"weight", p.weight}};
+  const std::pair<const char*, double> after[] = {
+      {"normalised_residual", p.normalisedResidual}, {"leverage", p.leverage}, {"cooks_distance", p.cooksDistance}};
+  auto put = [&](const char* key, double value) {
+    out += ", \"";
+    out += key;
+    out += "\": ";
+    detail::appendJsonNumber(out, value);
+  };
+  for (const auto& [key, value] : before) put(key, value);
+  for (const auto& [key, value] : strain) {
+    detail::appendJsonText(out.append(", "), *key);
+    out += ": ";
+    detail::appendJsonNumber(out, value);
+  }
+  for (const auto& [key, value] : after) put(key, value);
+  out += p.excluded ? ", \"excluded\": true" : ", \"excluded\": false";
+  if (joint) out += ", \"file\": " + std::to_string(p.set);  // an index into "files"
+  out += '}';
 }
 
 // A file without a fit: its file, the EoS asked for, its status and why.
@@ -159,7 +177,7 @@ void writeRecord(std::string& out, const FitRecord& r, int indent) {
   for (std::size_t i = 0; i < r.points.size(); ++i) {
     out += i == 0 ? "\n" : ",\n";
     out += pad + "    ";
-    detail::writeJson(out, pointJson(r.points[i], keys, r.files.size() > 1), indent + 4);
+    appendPoint(out, r.points[i], keys, r.files.size() > 1);
   }
   out += r.points.empty() ? "]" : "\n" + pad + "  ]";
   out += "\n" + pad + "}";

@@ -1,8 +1,9 @@
 // The json writer: shortest round-trip numbers, small containers on one line.
 #include "json_text.h"
 
-#include <charconv>
 #include <cmath>
+
+#include <eoscore/portable.h>
 
 #include "eosdata/fit_json.h"
 
@@ -11,13 +12,14 @@ namespace eosdata {
 std::string shortestNumber(double value) {
   if (!std::isfinite(value)) return {};
   char buffer[32];
-  const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
+  const auto r = eoscore::portable::shortestChars(buffer, buffer + sizeof buffer, value);
   return std::string(buffer, r.ptr);
 }
 
 std::string jsonNumberText(double value) {
-  const std::string text = shortestNumber(value);
-  return text.empty() ? "null" : text == "-0" ? "-0.0" : text;
+  std::string out;
+  detail::appendJsonNumber(out, value);
+  return out;
 }
 
 namespace detail {
@@ -30,11 +32,32 @@ bool holdsOnlyScalars(const Json& j) {
   return true;
 }
 
+// A text json writes as it is between quotes: printable ASCII without
+// quotes or backslashes (every key of ours, most values).
+bool plainText(const std::string& s) {
+  for (const char c : s) {
+    if (c < 0x20 || c > 0x7e || c == '"' || c == '\\') return false;
+  }
+  return true;
+}
+
+
 void writeScalar(std::string& out, const Json& j) {
-  if (j.is_number_float()) {
-    out += jsonNumberText(j.get<double>());
-  } else {
-    out += j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  switch (j.type()) {
+    case nlohmann::json::value_t::number_float:
+      appendJsonNumber(out, j.get<double>());
+      return;
+    case nlohmann::json::value_t::string:
+      appendJsonText(out, j.get_ref<const std::string&>());
+      return;
+    case nlohmann::json::value_t::boolean:
+      out += j.get<bool>() ? "true" : "false";
+      return;
+    case nlohmann::json::value_t::null:
+      out += "null";
+      return;
+    default:
+      out += j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   }
 }
 
@@ -44,6 +67,28 @@ void newLine(std::string& out, int indent) {
 }
 
 }  // namespace
+
+void appendJsonText(std::string& out, const std::string& s) {
+  if (plainText(s)) {
+    out += '"';
+    out += s;
+    out += '"';
+  } else {
+    out += Json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  }
+}
+
+void appendJsonNumber(std::string& out, double v) {
+  if (!std::isfinite(v)) {
+    out += "null";
+    return;
+  }
+  char buffer[32];
+  const auto r = eoscore::portable::shortestChars(buffer, buffer + sizeof buffer, v);
+  // "-0" would read back as the integer 0 and lose its sign.
+  out.append(buffer, r.ptr);
+  if (r.ptr - buffer == 2 && buffer[0] == '-' && buffer[1] == '0') out += ".0";
+}
 
 Json jsonNumber(double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
 
@@ -65,7 +110,7 @@ void writeJson(std::string& out, const Json& j, int indent) {
     first = false;
     if (!flat) newLine(out, indent + 2);
     if (object) {
-      writeScalar(out, Json(it.key()));
+      appendJsonText(out, it.key());
       out += ": ";
     }
     writeJson(out, it.value(), indent + 2);

@@ -19,4 +19,11 @@ void writeJson(std::string& out, const Json& value, int indent = 0);
 // A json number that reads back to `v`, or null when v is NaN or infinite.
 Json jsonNumber(double v);
 
+// Appends s as a json string, escaped where it must be.
+void appendJsonText(std::string& out, const std::string& s);
+
+// Appends v as a json number (jsonNumberText): shortest round-trip digits,
+// null for NaN and infinities, -0.0 for negative zero.
+void appendJsonNumber(std::string& out, double v);
+
 }  // namespace eosdata::detail

@@ -69,22 +69,7 @@ bool readWeights(std::string_view text, eosdata::WeightRequest& w, std::string& 
 
 // The message of a parameter rule broken in `option`.
 std::string parameterError(std::string_view option, const eosdata::ParameterProblem& p, eosdata::EosKind kind) {
-  using F = eosdata::ParameterFault;
-  const std::string head = std::string(option) + ": ";
-  switch (p.fault) {
-    case F::UnknownName: return head + "unknown parameter '" + p.name + "' (Vo, Ko, Kp, Kpp; ao for cell edges)";
-    case F::NotOfType: return head + "a Murnaghan EoS has no " + p.name;
-    case F::Implied: return head + p.name + " is implied by " + eosdata::eosShortName(kind) + " and cannot be given";
-    case F::GivenTwice: return head + p.name + " given twice";
-    case F::NotFinite: return head + p.name + " must be a finite number";
-    case F::FixedAndStarted: return head + p.name + " is also given to --fix";
-    case F::EdgeAndVolume: return head + "give the first parameter as ao or as Vo, not both";
-    case F::VolumeOfLinear: return head + "a linear model takes ao, its zero-pressure cell edge, not Vo";
-    case F::EdgeOfVolume: return head + "ao is the cell edge of a linear model";
-    case F::Missing: return head + eosdata::eosShortName(kind) + " needs " + p.name;
-    case F::None: break;
-  }
-  return head;
+  return std::string(option) + ": " + eosdata::parameterProblemText(p, kind, "--fix");
 }
 
 // Reads the NAME=VALUE lists of one option into `given`.

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include <eosdata/data_table.h>
+#include <eosdata/fit_csv.h>
 #include <eosdata/fit_file.h>
 #include <eosdata/fit_json.h>
 #include <eosdata/fit_tables.h>
 #include <eosdata/manifest.h>
 
-#include "csv_tables.h"
 #include "output_file.h"
 #include "scale_lookup.h"
 #include "standard_column.h"
@@ -235,7 +235,7 @@ int runJointFit(const FitArguments& args, std::ostream& out, std::ostream& err) 
   int status = converged ? 0 : kFitFault;
   if (!written(args.output.empty() ? "-" : args.output, formatted(records, args), out, err))
     status = std::max(status, kDataFault);
-  if (!args.residuals.empty() && !written(args.residuals, residualsCsv(records, true), out, err))
+  if (!args.residuals.empty() && !written(args.residuals, eosdata::residualsCsv(records, true), out, err))
     status = std::max(status, kDataFault);
   return status;
 }
@@ -271,7 +271,7 @@ int runComparison(const FitArguments& args, const PressureSource& source, std::o
         text += "\n]\n";
       }
       break;
-    case OutputFormat::Csv: text = comparisonCsv(tables, files); break;
+    case OutputFormat::Csv: text = eosdata::comparisonCsv(tables, files); break;
     case OutputFormat::Markdown:
     case OutputFormat::Latex: {
       std::vector<eosdata::FitRecord> all;
@@ -289,7 +289,7 @@ int runComparison(const FitArguments& args, const PressureSource& source, std::o
   if (!written(args.output.empty() ? "-" : args.output, text, out, err)) status = std::max(status, kDataFault);
   std::vector<eosdata::FitRecord> all;
   for (auto& fits : perFile) all.insert(all.end(), fits.begin(), fits.end());
-  if (!args.residuals.empty() && !written(args.residuals, residualsCsv(all, true), out, err))
+  if (!args.residuals.empty() && !written(args.residuals, eosdata::residualsCsv(all, true), out, err))
     status = std::max(status, kDataFault);
   return status;
 }
@@ -333,7 +333,7 @@ int runFitCommand(const FitArguments& args, std::ostream& out, std::ostream& err
     const std::string text = args.format == OutputFormat::Json && runs.size() > 1 ? eosdata::fitJsonArray(records)
                                                                                    : formatted(records, args);
     if (!written(args.output.empty() ? "-" : args.output, text, out, err)) status = std::max(status, kDataFault);
-    if (!args.residuals.empty() && !written(args.residuals, residualsCsv(records, runs.size() > 1), out, err))
+    if (!args.residuals.empty() && !written(args.residuals, eosdata::residualsCsv(records, runs.size() > 1), out, err))
       status = std::max(status, kDataFault);
   } catch (const std::bad_alloc&) {
     std::size_t rows = 0;

@@ -13,7 +13,7 @@
 #include <eosdata/fit_json.h>
 #include <eosdata/thermal_fit.h>
 
-#include "csv_tables.h"
+#include <eosdata/fit_csv.h>
 #include "eval_tables.h"
 #include "output_file.h"
 
@@ -114,7 +114,7 @@ int runThermalEvalCommand(const EvalArguments& args, std::ostream& out, std::ost
   const std::vector<std::string> names = columnNames(args.atPressure, e.hasCovariance);
   const std::string text = args.format == OutputFormat::Json  ? jsonTable(names, rows)
                            : args.format == OutputFormat::Text ? textTable(names, rows, args.atPressure ? 2 : kNoVolumeColumn)
-                                                               : csvTable(names, rows);
+                                                               : eosdata::csvTable(names, rows);
   std::string why;
   if (writeWhole(args.output.empty() ? "-" : args.output, text, out, why)) return 0;
   err << "talvor eval: cannot write " << args.output << ": " << why << "\n";

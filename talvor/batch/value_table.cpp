@@ -79,7 +79,9 @@ std::string formatTable(const ValueTable& table, OutputFormat format) {
   switch (format) {
     case OutputFormat::Json: return jsonText(table);
     case OutputFormat::Text: return alignedText(table);
-    case OutputFormat::Csv: break;
+    case OutputFormat::Csv:
+    case OutputFormat::Markdown:  // tables of values have no paper form: csv
+    case OutputFormat::Latex: break;
   }
   return csvText(table);
 }
