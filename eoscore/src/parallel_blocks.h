@@ -1,14 +1,18 @@
 // Work over [0, n) in fixed blocks on oneTBB's pool: the blocks' bounds
 // depend on n and the block length only, never on the thread count, so
 // per-block results combined in block order give the same bits on any
-// number of threads.
+// number of threads. Built with TOOLKIT_SERIAL (the web page's
+// WebAssembly, which has no threads) the blocks run one after another, with
+// the same bits.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 
+#ifndef TOOLKIT_SERIAL
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#endif
 
 namespace eos::detail {
 
@@ -23,9 +27,13 @@ void forEachBlock(std::size_t n, std::size_t block, F&& f) {
     if (n > 0) f(std::size_t{0}, std::size_t{0}, n);
     return;
   }
+#ifdef TOOLKIT_SERIAL
+  for (std::size_t b = 0; b < blocks; ++b) f(b, b * block, std::min(n, (b + 1) * block));
+#else
   tbb::parallel_for(tbb::blocked_range<std::size_t>(0, blocks, 1), [&](const tbb::blocked_range<std::size_t>& r) {
     for (std::size_t b = r.begin(); b != r.end(); ++b) f(b, b * block, std::min(n, (b + 1) * block));
   });
+#endif
 }
 
 }  // namespace eos::detail

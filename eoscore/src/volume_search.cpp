@@ -2,8 +2,10 @@
 // with sign-change interpolation; the cache of its stepping-phase pressures.
 #include "volume_search.h"
 
-#include <bit>
 #include <cmath>
+#include <cstdint>
+
+#include "eoscore/portable.h"
 
 #include "single_precision.h"
 
@@ -16,7 +18,7 @@ namespace {
 // Trial volumes after the first before the search gives up and returns Vo.
 constexpr int kMaxSearchSteps = 10000;
 
-bool sameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+bool sameBits(double a, double b) { return portable::bitCast<std::uint64_t>(a) == portable::bitCast<std::uint64_t>(b); }
 
 bool sameModel(const EosModel& a, const EosModel& b) {
   return a.type == b.type && a.order == b.order && a.linear == b.linear && sameBits(a.Vo, b.Vo) &&

@@ -2,7 +2,6 @@
 // of each row read as numbers.
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <initializer_list>
 #include <cmath>
 #include <new>
@@ -10,9 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include <tbb/parallel_for.h>
+#include <eoscore/portable.h>
 
 #include "column_names.h"
+#include "eosdata/pieces.h"
 #include "whole_file.h"
 #include "eosdata/data_table.h"
 
@@ -161,6 +161,8 @@ const char* quantityName(Column c) {
     case Column::SigP: return "sigP";
     case Column::SigV: return "sigV";
     case Column::SigA: return "siga";
+    case Column::T: return "T";
+    case Column::SigT: return "sigT";
     default: return "";
   }
 }
@@ -168,7 +170,8 @@ const char* quantityName(Column c) {
 // Columns named twice, a volume beside a cell edge, or a sigma of the other
 // kind of length make a set of names that does not say what to fit.
 bool checkNamedColumns(Reader& r, const Layout& layout, int line) {
-  int seen[7] = {-1, -1, -1, -1, -1, -1, -1};
+  int seen[detail::kColumnKinds];
+  for (int& s : seen) s = -1;
   for (std::size_t i = 0; i < layout.columns.size(); ++i) {
     const int c = static_cast<int>(layout.columns[i]);
     if (layout.columns[i] == Column::Other) continue;
@@ -186,6 +189,7 @@ bool checkNamedColumns(Reader& r, const Layout& layout, int line) {
     return r.fail(line, {}, "no volume column: name one V, volume, a or cell_edge");
   if (has(Column::A) && has(Column::SigV)) return r.fail(line, {}, "a sigma of V beside cell edges: name it siga");
   if (has(Column::V) && has(Column::SigA)) return r.fail(line, {}, "a sigma of a beside volumes: name it sigV");
+  if (has(Column::SigT) && !has(Column::T)) return r.fail(line, {}, "a sigma of T without a T column: name one T or temperature");
   return true;
 }
 
@@ -204,6 +208,7 @@ bool namedLayout(Reader& r, const Line& names, Layout& layout, DataTable& table)
     if (c == Column::V) table.volume = true;
     if (c == Column::P) table.pressureUnit = detail::unitOf(cell(i));
     if (c == Column::V || c == Column::A) table.volumeUnit = detail::unitOf(cell(i));
+    if (c == Column::T) table.hasT = true;
   }
   table.named = true;
   return true;
@@ -236,17 +241,17 @@ bool readNumber(std::string_view text, Separator sep, double& value) {
   }
   if (text.starts_with('+') && text.size() > 1 && text[1] != '-') text.remove_prefix(1);
   const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::general);
+  const auto [ptr, ec] = eoscore::portable::fromChars(text.data(), end, value);
   return ec == std::errc() && ptr == end && std::isfinite(value);
 }
 
-// The value of one cell: P must be given, V and a given and above 0;
-// sigmas are 0 when empty and never negative.
+// The value of one cell: P must be given, V, a and T given and above 0
+// (temperatures are absolute); sigmas are 0 when empty and never negative.
 bool readCell(Reader& r, const Line& line, const Layout& layout, std::size_t i, std::string_view text,
               double& value) {
   const Column c = layout.columns[i];
   const std::string& name = layout.names[i];
-  const bool sigma = c == Column::SigP || c == Column::SigV || c == Column::SigA;
+  const bool sigma = c == Column::SigP || c == Column::SigV || c == Column::SigA || c == Column::SigT;
   if (text.empty()) {
     value = 0.0;
     return sigma || r.fail(line.number, name, "no value");
@@ -254,7 +259,7 @@ bool readCell(Reader& r, const Line& line, const Layout& layout, std::size_t i, 
   if (!readNumber(text, layout.separator, value))
     return r.fail(line.number, name, "cannot read '" + std::string(text) + "' as a number");
   if (sigma && value < 0.0) return r.fail(line.number, name, "a sigma cannot be negative: '" + std::string(text) + "'");
-  if ((c == Column::V || c == Column::A) && !(value > 0.0))
+  if ((c == Column::V || c == Column::A || c == Column::T) && !(value > 0.0))
     return r.fail(line.number, name, "must be above 0: '" + std::string(text) + "'");
   return true;
 }
@@ -277,7 +282,7 @@ bool readRow(Reader& r, const Line& line, const Layout& layout, std::vector<std:
   }
   if (cells.size() > layout.columns.size())
     return r.fail(line.number, {}, std::to_string(cells.size()) + " columns where the first " + expected());
-  double values[7] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+  double values[detail::kColumnKinds] = {};
   for (std::size_t i = 0; i < layout.columns.size(); ++i) {
     if (layout.columns[i] == Column::Other) continue;
     const std::string_view text = i < cells.size() ? cells[i] : std::string_view();
@@ -287,6 +292,10 @@ bool readRow(Reader& r, const Line& line, const Layout& layout, std::vector<std:
   table.V[row] = values[static_cast<int>(Column::V)] + values[static_cast<int>(Column::A)];
   table.sigP[row] = values[static_cast<int>(Column::SigP)];
   table.sigV[row] = values[static_cast<int>(Column::SigV)] + values[static_cast<int>(Column::SigA)];
+  if (table.hasT) {
+    table.T[row] = values[static_cast<int>(Column::T)];
+    table.sigT[row] = values[static_cast<int>(Column::SigT)];
+  }
   table.line[row] = line.number;
   return true;
 }
@@ -342,6 +351,10 @@ bool readTable(Reader& r, std::string_view text, DataTable& table) {
   // reported is that of the first row with one, as when reading in order.
   const std::size_t rows = lines.size() - firstData;
   for (std::vector<double>* column : {&table.P, &table.V, &table.sigP, &table.sigV}) column->resize(rows);
+  if (table.hasT) {
+    table.T.resize(rows);
+    table.sigT.resize(rows);
+  }
   table.line.resize(rows);
   constexpr std::size_t kChunk = 8192;
   const std::size_t chunks = (rows + kChunk - 1) / kChunk;
@@ -361,7 +374,7 @@ bool readTable(Reader& r, std::string_view text, DataTable& table) {
   if (chunks <= 1) {
     if (chunks == 1) readChunk(0);
   } else {
-    tbb::parallel_for(std::size_t{0}, chunks, readChunk);
+    forEachIndex(chunks, readChunk);
   }
   for (std::size_t c = 0; c < chunks; ++c) {
     if (faultRow[c] < rows) {
@@ -372,6 +385,7 @@ bool readTable(Reader& r, std::string_view text, DataTable& table) {
   for (std::size_t i = 0; i < table.rows(); ++i) {
     if (table.sigP[i] > 0.0) table.hasSigP = true;
     if (table.sigV[i] > 0.0) table.hasSigV = true;
+    if (table.hasT && table.sigT[i] > 0.0) table.hasSigT = true;
   }
   return true;
 }
@@ -387,6 +401,13 @@ char separatorChar(Separator sep) {
 }
 
 }  // namespace
+
+bool DataTable::temperaturesVary() const {
+  for (double t : T) {
+    if (t != T.front()) return true;
+  }
+  return false;
+}
 
 bool parseDataText(std::string_view text, std::string_view name, DataTable& table, ReadError& error) {
   table = DataTable{};

@@ -2,6 +2,11 @@
 // remarks on the reading of a fit's file.
 #include "eosdata/fit_record.h"
 
+#include <eoscore/model_conversion.h>
+#include <eoscore/propagation.h>
+
+#include "eosdata/names.h"
+
 namespace eosdata {
 
 const char* statusName(eos::MinimiserStatus status) { return eos::statusName(status); }
@@ -54,6 +59,28 @@ bool parseWeightingName(std::string_view name, eoscore::Weighting& weighting) {
     }
   }
   return false;
+}
+
+bool resultEllipse(const FitRecord& record, int slotX, int slotY, double level, std::span<double> x,
+                   std::span<double> y) {
+  const std::size_t count = record.covariance.names.size();
+  if (count > 4 || slotX < 0 || slotX > 3 || slotY < 0 || slotY > 3) return false;
+  eos::Covariance c;
+  for (std::size_t i = 0; i < count; ++i) {
+    bool edge = false;
+    const int si = parameterSlot(record.covariance.names[i], edge);
+    if (si < 0) return false;
+    c.refined.set(static_cast<eos::Param>(si));
+    for (std::size_t j = 0; j < count; ++j) {
+      const int sj = parameterSlot(record.covariance.names[j], edge);
+      if (sj < 0) return false;
+      c(static_cast<eos::Param>(si), static_cast<eos::Param>(sj)) = record.covariance.values[i][j];
+    }
+  }
+  eos::Isotherm centre = eoscore::isothermOf(record.model);
+  centre.p.Vo = record.parameters[0].value;  // ao in a linear fit
+  return eos::confidenceEllipse(centre, c, static_cast<eos::Param>(slotX), static_cast<eos::Param>(slotY), level, x,
+                                y);
 }
 
 }  // namespace eosdata

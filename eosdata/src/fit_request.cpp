@@ -71,4 +71,22 @@ ParameterProblem applyFixAndStart(const GivenParameters& fix, const GivenParamet
   return {};
 }
 
+std::string parameterProblemText(const ParameterProblem& p, EosKind kind, std::string_view fixOption) {
+  using F = ParameterFault;
+  switch (p.fault) {
+    case F::UnknownName: return "unknown parameter '" + p.name + "' (Vo, Ko, Kp, Kpp; ao for cell edges)";
+    case F::NotOfType: return "a Murnaghan EoS has no " + p.name;
+    case F::Implied: return p.name + " is implied by " + eosShortName(kind) + " and cannot be given";
+    case F::GivenTwice: return p.name + " given twice";
+    case F::NotFinite: return p.name + " must be a finite number";
+    case F::FixedAndStarted: return p.name + " is also given to " + std::string(fixOption);
+    case F::EdgeAndVolume: return "give the first parameter as ao or as Vo, not both";
+    case F::VolumeOfLinear: return "a linear model takes ao, its zero-pressure cell edge, not Vo";
+    case F::EdgeOfVolume: return "ao is the cell edge of a linear model";
+    case F::Missing: return eosShortName(kind) + " needs " + p.name;
+    case F::None: break;
+  }
+  return {};
+}
+
 }  // namespace eosdata

@@ -1,8 +1,9 @@
 // The notation of papers for a value and its ESD.
 #include "eosdata/paper_notation.h"
 
-#include <charconv>
 #include <cmath>
+
+#include <eoscore/portable.h>
 
 namespace eosdata {
 namespace {
@@ -11,7 +12,7 @@ namespace {
 // decimal exponent of the last of them.
 void leadingDigits(double x, int digits, std::string& text, int& lastExponent) {
   char buffer[64];
-  const auto r = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific, digits - 1);
+  const auto r = eoscore::portable::precisionChars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific, digits - 1);
   const std::string s(buffer, r.ptr);
   const std::size_t e = s.find('e');
   text.clear();
@@ -37,19 +38,19 @@ std::string withEsd(double value, double esd) {
   // largest double and 325 after it for the ESD of the smallest.
   char buffer[700];
   if (last <= 0) {
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, -last);
+    const auto r = eoscore::portable::precisionChars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, -last);
     return std::string(buffer, r.ptr) + "(" + digits + ")";
   }
   // An ESD of 10 or more in its last digit: the value rounded to that place.
   const double unit = std::pow(10.0, last);
-  const auto r = std::to_chars(buffer, buffer + sizeof buffer, std::nearbyint(value / unit) * unit,
-                               std::chars_format::fixed, 0);
+  const auto r = eoscore::portable::precisionChars(buffer, buffer + sizeof buffer, std::nearbyint(value / unit) * unit,
+                                                  std::chars_format::fixed, 0);
   return std::string(buffer, r.ptr) + "(" + digits + std::string(static_cast<std::size_t>(last), '0') + ")";
 }
 
 std::string plainValue(double value) {
   char buffer[64];
-  const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+  const auto r = eoscore::portable::precisionChars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
   return std::string(buffer, r.ptr);
 }
 

@@ -66,6 +66,8 @@ Data observations(const py::object& data, const py::object& P, const py::object&
 // A refused request's message, led by the keyword at fault where there is one.
 std::string refusalNamingTheArgument(const eosdata::RequestError& error, const eosdata::FitRequest& request) {
   using F = eosdata::RequestFault;
+  if (error.fault == F::TemperaturesVary)
+    return error.message + ": give thermal=\"expansion\" or \"mgd\", or exclude the rows of other temperatures";
   const char* argument = error.fault == F::SigmaMissing         ? "weights"
                          : error.fault == F::ExcludedRowOutOfRange ? "exclude"
                                                                  : nullptr;
@@ -318,21 +320,9 @@ py::tuple ellipse(const Fit& fit, const std::string& x, const std::string& y, do
   if (slotX == slotY) throw py::value_error("x, y: two different parameters are needed");
   if (!(level > 0.0 && level < 1.0)) throw py::value_error("level must lie between 0 and 1");
   if (n < 3) throw py::value_error("n must be at least 3");
-  eos::Covariance c;
-  const std::size_t count = r.covariance.names.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    bool edge = false;
-    const auto si = static_cast<eos::Param>(eosdata::parameterSlot(r.covariance.names[i], edge));
-    c.refined.set(si);
-    for (std::size_t j = 0; j < count; ++j) {
-      c(si, static_cast<eos::Param>(eosdata::parameterSlot(r.covariance.names[j], edge))) = r.covariance.values[i][j];
-    }
-  }
-  eos::Isotherm centre = eoscore::isothermOf(r.model);
-  centre.p.Vo = r.parameters[0].value;  // ao in a linear fit
   py::array_t<double> ex(n), ey(n);
-  if (!eos::confidenceEllipse(centre, c, static_cast<eos::Param>(slotX), static_cast<eos::Param>(slotY), level,
-                              std::span<double>(ex.mutable_data(), n), std::span<double>(ey.mutable_data(), n))) {
+  if (!eosdata::resultEllipse(r, slotX, slotY, level, std::span<double>(ex.mutable_data(), n),
+                              std::span<double>(ey.mutable_data(), n))) {
     throw py::value_error("ellipse: the covariance of " + x + " and " + y + " is not positive definite");
   }
   return py::make_tuple(ex, ey);

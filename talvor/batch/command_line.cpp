@@ -9,6 +9,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "thermal_arguments.h"
 #include "usage.h"
 #include "value_lists.h"
 
@@ -24,12 +25,14 @@ struct TypedFit {
   std::string format = "text", output, residuals, manifest, esdLevel, jobs;
   bool help = false, joint = false, jobsGiven = false;
   std::string pressureFrom, standardColumn, standardsFile;
+  TypedThermal thermal;
 };
 
 struct TypedEval {
   std::string model, eos, pressure, volume, format = "csv", output;
   std::vector<std::string> params;
   bool linear = false, help = false;
+  TypedThermal thermal;
 };
 
 bool usageError(CommandLine& cl, std::string_view usage, std::string message) {
@@ -67,22 +70,7 @@ bool readWeights(std::string_view text, eosdata::WeightRequest& w, std::string& 
 
 // The message of a parameter rule broken in `option`.
 std::string parameterError(std::string_view option, const eosdata::ParameterProblem& p, eosdata::EosKind kind) {
-  using F = eosdata::ParameterFault;
-  const std::string head = std::string(option) + ": ";
-  switch (p.fault) {
-    case F::UnknownName: return head + "unknown parameter '" + p.name + "' (Vo, Ko, Kp, Kpp; ao for cell edges)";
-    case F::NotOfType: return head + "a Murnaghan EoS has no " + p.name;
-    case F::Implied: return head + p.name + " is implied by " + eosdata::eosShortName(kind) + " and cannot be given";
-    case F::GivenTwice: return head + p.name + " given twice";
-    case F::NotFinite: return head + p.name + " must be a finite number";
-    case F::FixedAndStarted: return head + p.name + " is also given to --fix";
-    case F::EdgeAndVolume: return head + "give the first parameter as ao or as Vo, not both";
-    case F::VolumeOfLinear: return head + "a linear model takes ao, its zero-pressure cell edge, not Vo";
-    case F::EdgeOfVolume: return head + "ao is the cell edge of a linear model";
-    case F::Missing: return head + eosdata::eosShortName(kind) + " needs " + p.name;
-    case F::None: break;
-  }
-  return head;
+  return std::string(option) + ": " + eosdata::parameterProblemText(p, kind, "--fix");
 }
 
 // Reads the NAME=VALUE lists of one option into `given`.
@@ -265,7 +253,17 @@ bool finishFit(CommandLine& cl, const TypedFit& t) {
   if (t.files.empty() && t.manifest.empty())
     return usageError(cl, kFitUsage, "talvor fit: no FILE given (or --manifest FILE)");
   std::string error;
-  if (!readFitOptions(t, f, error)) return usageError(cl, kFitUsage, "talvor fit: " + error);
+  f.thermal = t.thermal.any();
+  if (f.thermal) {
+    TypedThermal thermal = t.thermal;
+    thermal.priors = t.options.priors;
+    const FitOptionTexts& o = t.options;
+    if (!readThermalFit(thermal, {o.eos, o.weights, o.exclude, o.fixes, o.starts, o.linear}, f.thermalRequest, error) ||
+        !readFormat(t.format, f.format, error, false) || (!o.exclude.empty() && !parseRowList(o.exclude, f.exclude, error)))
+      return usageError(cl, kFitUsage, "talvor fit: " + error);
+  } else if (!readFitOptions(t, f, error)) {
+    return usageError(cl, kFitUsage, "talvor fit: " + error);
+  }
   if (t.pressureFrom.empty() != t.standardColumn.empty())
     return usageError(cl, kFitUsage, "talvor fit: --pressure-from ID and --standard-column NAME go together");
   f.pressureFrom = t.pressureFrom;
@@ -302,6 +300,10 @@ bool finishEvalModel(CommandLine& cl, const TypedEval& t, std::string& error) {
     return false;
   }
   if (!readEos(t.eos, e.eos, error)) return false;
+  if (e.thermal) {
+    if (t.linear) error = "--linear: a thermal model takes volumes, not cell edges";
+    return !t.linear;
+  }
   eosdata::GivenParameters given;
   if (!readParameters("--param", t.params, e.eos, given, error)) return false;
   eosdata::ParameterProblem p = eosdata::linearModel(t.linear ? 1 : -1, given, e.linear);
@@ -318,7 +320,8 @@ bool finishEvalModel(CommandLine& cl, const TypedEval& t, std::string& error) {
 bool finishEval(CommandLine& cl, const TypedEval& t) {
   EvalArguments& e = cl.eval;
   std::string error;
-  if (!finishEvalModel(cl, t, error) || !readFormat(t.format, e.format, error, false))
+  if (!readThermalEval(t.thermal, t.model.empty(), t.eos, t.params, e.thermal, e.thermalModel, e.temperatures, error) ||
+      !finishEvalModel(cl, t, error) || !readFormat(t.format, e.format, error, false))
     return usageError(cl, kEvalUsage, "talvor eval: " + error);
   if (t.pressure.empty() == t.volume.empty())
     return usageError(cl, kEvalUsage, "talvor eval: give one of --pressure LIST and --volume LIST");
@@ -359,6 +362,7 @@ void declareFit(CLI::App* fit, TypedFit& t) {
   fit->add_flag("--joint", t.joint);
   listOption(fit, "--per-file", t.perFile);
   fit->add_option("-j,--jobs", t.jobs)->each([&t](const std::string&) { t.jobsGiven = true; });
+  declareThermalFit(fit, t.thermal);
 }
 
 void declareEval(CLI::App* eval, TypedEval& t) {
@@ -372,6 +376,7 @@ void declareEval(CLI::App* eval, TypedEval& t) {
   eval->add_option("--volume", t.volume);
   eval->add_option("--format", t.format);
   eval->add_option("-o,--output", t.output);
+  declareThermalEval(eval, t.thermal);
 }
 
 // A subcommand's --help, or its options read.

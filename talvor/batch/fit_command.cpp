@@ -18,17 +18,18 @@
 #include <tbb/parallel_for.h>
 
 #include <eosdata/data_table.h>
+#include <eosdata/fit_csv.h>
 #include <eosdata/fit_file.h>
 #include <eosdata/fit_json.h>
 #include <eosdata/fit_tables.h>
 #include <eosdata/manifest.h>
 #include <eosdata/pieces.h>
 
-#include "csv_tables.h"
 #include "output_file.h"
 #include "scale_lookup.h"
 #include "standard_column.h"
 #include "text_report.h"
+#include "thermal_fit_command.h"
 
 namespace talvor::batch {
 namespace {
@@ -104,7 +105,10 @@ RunFit fitFile(const Run& run, const PressureSource& source) {
   out.record = std::move(fit.record);
   const eosdata::FitRecord& record = out.record;
   if (!record.unfitted.empty()) {
-    err << record.message << "\n";
+    err << record.message;
+    if (fit.fault == eosdata::RequestFault::TemperaturesVary)
+      err << ": give --thermal expansion|mgd, or select the rows of one temperature (--exclude)";
+    err << "\n";
     out.status = fit.fault == eosdata::RequestFault::ImpliedParameter ||
                          fit.fault == eosdata::RequestFault::PriorNotRefined ||
                          fit.fault == eosdata::RequestFault::ExcludedRowOutOfRange
@@ -257,7 +261,7 @@ int runJointFit(const FitArguments& args, std::ostream& out, std::ostream& err) 
   int status = converged ? 0 : kFitFault;
   if (!written(args.output.empty() ? "-" : args.output, formatted(records, args), out, err))
     status = std::max(status, kDataFault);
-  if (!args.residuals.empty() && !written(args.residuals, residualsCsv(records, true), out, err))
+  if (!args.residuals.empty() && !written(args.residuals, eosdata::residualsCsv(records, true), out, err))
     status = std::max(status, kDataFault);
   return status;
 }
@@ -306,7 +310,7 @@ int runComparison(const FitArguments& args, const eosdata::FitRequest& request, 
         text += "\n]\n";
       }
       break;
-    case OutputFormat::Csv: text = comparisonCsv(tables, files); break;
+    case OutputFormat::Csv: text = eosdata::comparisonCsv(tables, files); break;
     case OutputFormat::Markdown:
     case OutputFormat::Latex: {
       std::vector<eosdata::FitRecord> all;
@@ -324,7 +328,7 @@ int runComparison(const FitArguments& args, const eosdata::FitRequest& request, 
   if (!written(args.output.empty() ? "-" : args.output, text, out, err)) status = std::max(status, kDataFault);
   std::vector<eosdata::FitRecord> all;
   for (auto& fits : perFile) all.insert(all.end(), fits.begin(), fits.end());
-  if (!args.residuals.empty() && !written(args.residuals, residualsCsv(all, true), out, err))
+  if (!args.residuals.empty() && !written(args.residuals, eosdata::residualsCsv(all, true), out, err))
     status = std::max(status, kDataFault);
   return status;
 }
@@ -336,6 +340,7 @@ int runFitCommand(const FitArguments& args, std::ostream& out, std::ostream& err
   // --jobs N: at most N threads in all, for every kind of fit.
   std::optional<tbb::global_control> limit;
   if (args.jobs > 0) limit.emplace(tbb::global_control::max_allowed_parallelism, static_cast<std::size_t>(args.jobs));
+  if (args.thermal) return runThermalFitCommand(args, out, err);
   // The strain columns (f, F and their sigmas of each point) only where they
   // are printed: in the json and the residuals.
   eosdata::FitRequest request = args.request;
@@ -377,7 +382,7 @@ int runFitCommand(const FitArguments& args, std::ostream& out, std::ostream& err
     const std::string text = args.format == OutputFormat::Json && runs.size() > 1 ? eosdata::fitJsonArray(records)
                                                                                    : formatted(records, args);
     if (!written(args.output.empty() ? "-" : args.output, text, out, err)) status = std::max(status, kDataFault);
-    if (!args.residuals.empty() && !written(args.residuals, residualsCsv(records, runs.size() > 1), out, err))
+    if (!args.residuals.empty() && !written(args.residuals, eosdata::residualsCsv(records, runs.size() > 1), out, err))
       status = std::max(status, kDataFault);
   } catch (const std::bad_alloc&) {
     std::size_t rows = 0;

@@ -80,7 +80,7 @@ std::string formatTable(const ValueTable& table, OutputFormat format) {
     case OutputFormat::Json: return jsonText(table);
     case OutputFormat::Text: return alignedText(table);
     case OutputFormat::Csv:
-    case OutputFormat::Markdown:  // paper tables are for fits; refused before
+    case OutputFormat::Markdown:  // tables of values have no paper form: csv
     case OutputFormat::Latex: break;
   }
   return csvText(table);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -135,5 +136,12 @@ std::vector<std::string> readingRemarks(const FitRecord& record);
 // "unit", "p", "v", "both"; and back.
 const char* weightingName(eoscore::Weighting weighting);
 bool parseWeightingName(std::string_view name, eoscore::Weighting& weighting);
+
+// The joint confidence ellipse at `level` of two refined slots of a fit, in
+// the terms of its result (ao for a linear fit): eoscore's
+// confidenceEllipse over the covariance as reported, centred on the
+// reported values. False (x, y untouched) where that one is.
+bool resultEllipse(const FitRecord& record, int slotX, int slotY, double level, std::span<double> x,
+                   std::span<double> y);
 
 }  // namespace eosdata

@@ -81,4 +81,11 @@ ParameterProblem linearModel(int asked, const GivenParameters& p, bool& linear);
 ParameterProblem applyFixAndStart(const GivenParameters& fix, const GivenParameters& start, int asked,
                                   FitRequest& request);
 
+// The broken rule in words, for a message that names the option before it
+// ("unknown parameter 'X' (Vo, Ko, Kp, Kpp; ao for cell edges)", "Kpp is
+// implied by bm3 and cannot be given", "bm3 needs Ko"); `fixOption` is what
+// the caller calls the option of fixed values ("--fix", "fix"). Callers with
+// words of their own (the Python module's) word the fault themselves.
+std::string parameterProblemText(const ParameterProblem& p, EosKind kind, std::string_view fixOption);
+
 }  // namespace eosdata

@@ -1,15 +1,29 @@
 // Text made of many independent pieces (one per fit, one per file), each
 // written on oneTBB's threads into its own string and joined in order: the
-// same text as writing them one after another, sooner.
+// same text as writing them one after another, sooner. Built with
+// TOOLKIT_SERIAL (the web page's WebAssembly, which has no threads) they are
+// written one after another.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
+#ifndef TOOLKIT_SERIAL
 #include <tbb/parallel_for.h>
+#endif
 
 namespace eosdata {
+
+// f(i) for i = 0 .. n-1, on oneTBB's threads, in no set order.
+template <class F>
+void forEachIndex(std::size_t n, F&& f) {
+#ifdef TOOLKIT_SERIAL
+  for (std::size_t i = 0; i < n; ++i) f(i);
+#else
+  tbb::parallel_for(std::size_t{0}, n, f);
+#endif
+}
 
 // `out` followed by the text of piece(i, text) for i = 0 .. n-1, each
 // appending its text to the string it is given (an empty one of its own, or
@@ -21,7 +35,7 @@ void appendPieces(std::string& out, std::size_t n, Piece&& piece, const std::str
     return;
   }
   std::vector<std::string> texts(n);
-  tbb::parallel_for(std::size_t{0}, n, [&](std::size_t i) { piece(i, texts[i]); });
+  forEachIndex(n, [&](std::size_t i) { piece(i, texts[i]); });
   std::size_t size = out.size();
   for (const std::string& t : texts) size += t.size() + separator.size();
   out.reserve(size);

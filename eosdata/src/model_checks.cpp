@@ -1,24 +1,24 @@
-// The models and covariances talvor eval refuses.
-#include "model_checks.h"
+// The models and covariances evaluations refuse.
+#include "eosdata/model_checks.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include <eosdata/fit_json.h>
-#include <eosdata/names.h>
+#include "eosdata/fit_json.h"
+#include "eosdata/names.h"
 
-namespace talvor::batch {
+namespace eosdata {
 
 std::string modelFault(const eoscore::EosModel& m) {
   const bool linear = m.linear == 1;
   const double values[4] = {linear ? std::cbrt(m.Vo) : m.Vo, m.Ko, m.Kp, m.Kpp};
   const int count = m.type == eoscore::kMurnaghan ? 3 : 4;
   for (int k = 0; k < count; ++k) {
-    const std::string name = eosdata::parameterName(k, linear);
+    const std::string name = parameterName(k, linear);
     if (std::isnan(values[k])) return name + " has no value";
     if (k < 2 && !(values[k] > 0.0 && std::isfinite(values[k])))
-      return name + " must be above 0, not " + eosdata::shortestNumber(values[k]);
-    if (!std::isfinite(values[k])) return name + " must be finite, not " + eosdata::shortestNumber(values[k]);
+      return name + " must be above 0, not " + shortestNumber(values[k]);
+    if (!std::isfinite(values[k])) return name + " must be finite, not " + shortestNumber(values[k]);
   }
   return {};
 }
@@ -64,4 +64,4 @@ bool positiveSemiDefinite(const eoscore::ParameterCovariance& c) {
   return true;
 }
 
-}  // namespace talvor::batch
+}  // namespace eosdata

@@ -1,5 +1,5 @@
-// What talvor eval refuses before it evaluates: a model outside the EoS's
-// domain, and a covariance that cannot give sigmas.
+// What talvor eval and the web page refuse before they evaluate: a model
+// outside the EoS's domain, and a covariance that cannot give sigmas.
 #pragma once
 
 #include <string>
@@ -7,7 +7,7 @@
 #include <eoscore/eoscore.h>
 #include <eoscore/fit.h>
 
-namespace talvor::batch {
+namespace eosdata {
 
 // Why the model cannot be evaluated, naming the parameter ("Ko must be above
 // 0, not -296.2", "Kp has no value"), or empty. Vo (ao of a linear model,
@@ -20,4 +20,4 @@ std::string modelFault(const eoscore::EosModel& m);
 // eigenvalue), every entry finite.
 bool positiveSemiDefinite(const eoscore::ParameterCovariance& c);
 
-}  // namespace talvor::batch
+}  // namespace eosdata
