@@ -12,7 +12,9 @@
 //   same text (the record is kept to the bit); its model then answers what
 //   talvor eval and the Python module ask of it (volumes and moduli with
 //   their sigmas, strains, a confidence ellipse) with values that exist or
-//   with "none", never with a volume that is not above 0.
+//   with "none", never with a volume that is not above 0;
+// - json that reads as a thermal fit: the same, its model evaluated at
+//   (P, T) and (V, T) pairs as talvor eval --temperature does.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -31,6 +33,8 @@
 #include <eosdata/fit_table.h>
 #include <eosdata/fit_tables.h>
 #include <eosdata/manifest.h>
+#include <eosdata/thermal_fit.h>
+#include <eoscore/thermal_fit.h>
 
 #include "text_report.h"
 
@@ -133,6 +137,21 @@ void fitSmallTable(std::string_view text, const eosdata::DataTable& table) {
   eosdata::residualsCsv(records, true);
 }
 
+void checkTemperatures(const eosdata::DataTable& t) {
+  if (!t.hasT) {
+    require(t.T.empty() && t.sigT.empty() && !t.hasSigT, "no temperatures without a T column");
+    return;
+  }
+  require(t.T.size() == t.rows() && t.sigT.size() == t.rows(), "a T column has an entry per row");
+  bool anySigT = false;
+  for (std::size_t i = 0; i < t.rows(); ++i) {
+    require(std::isfinite(t.T[i]) && t.T[i] > 0.0, "temperatures finite and above 0");
+    require(t.sigT[i] >= 0.0, "sigmas of T not negative");
+    anySigT = anySigT || t.sigT[i] > 0.0;
+  }
+  require(anySigT == t.hasSigT, "a sigma of T is present exactly when some row gives it");
+}
+
 void checkDataReader(std::string_view text) {
   eosdata::DataTable table;
   eosdata::ReadError error;
@@ -143,6 +162,7 @@ void checkDataReader(std::string_view text) {
     return;
   }
   checkTable(text, table);
+  checkTemperatures(table);
   fitSmallTable(text, table);
 }
 
@@ -188,6 +208,28 @@ void checkFitJson(std::string_view text) {
   evaluate(back);
 }
 
+void checkThermalFitJson(std::string_view text) {
+  eosdata::ThermalFitRecord record;
+  std::string error;
+  if (!eosdata::parseThermalFitJson(text, record, error)) {
+    require(!error.empty(), "thermal json that does not read says why");
+    return;
+  }
+  const std::string json = eosdata::thermalFitJson(record);
+  eosdata::ThermalFitRecord back;
+  require(eosdata::parseThermalFitJson(json, back, error) && eosdata::thermalFitJson(back) == json,
+          "a thermal fit read and written again writes the same json");
+  const auto names = back.covarianceNames();
+  const auto covariance = back.covarianceValues();
+  for (double T : {300.0, 1500.0}) {
+    for (double P : {0.0, 10.0, -5.0}) {
+      const eos::StateAtPressure s = eos::stateAtPressure(back.model, names, covariance, P, T);
+      if (s.found) require(std::isfinite(s.V.value) && s.V.value > 0.0, "a thermal volume found is above 0");
+    }
+    eos::stateAtVolume(back.model, names, covariance, 0.9 * back.model.iso.p.Vo, T);
+  }
+}
+
 }  // namespace
 
 // Every input read as a manifest of per-file choices too.
@@ -209,5 +251,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   checkDataReader(text);
   checkFitJson(text);
   checkManifest(text);
+  checkThermalFitJson(text);
   return 0;
 }

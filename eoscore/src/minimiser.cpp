@@ -30,6 +30,8 @@ constexpr double kStartDamping = 1e-8;
 constexpr double kMaxDamping = 1e16;
 // The relative rise of a sum that rounding can cause.
 constexpr double kSumRounding = 1e-12;
+// Undamped reweighting steps taken at most in one fit.
+constexpr int kReweightingRun = 40;
 // Steps tried at the end of a run within which a step the domain refused
 // makes a run out of steps a divergence.
 constexpr int kEdgeWindow = 10;
@@ -239,6 +241,7 @@ class Engine {
         problem_.weightsVary() ? options_.varyingShiftTolerance : options_.shiftTolerance;
     Sums S = sums(current);
     normalEquations(current);
+    int reweightings = 0;
     while (true) {
       for (int j = 0; j < k_; ++j) {
         if (!(A_(j, j) > 0.0)) return MinimiserStatus::NotDetermined;
@@ -252,7 +255,11 @@ class Engine {
       // At the minimum for the weights held, but not at their fixed point:
       // the sum no longer falls beyond rounding, and the undamped step is
       // the next reweighting, taken while it keeps the sum within rounding.
-      if (problem_.weightsVary() && predicted_ <= options_.decreaseTolerance * S.total()) {
+      // (A run of such steps that does not settle, as on some thermal
+      // models, gives way to the damped steps after kReweightingRun.)
+      if (problem_.weightsVary() && reweightings < kReweightingRun &&
+          predicted_ <= options_.decreaseTolerance * S.total()) {
+        ++reweightings;
         undampedTrial(current, trial);
         if (evaluate(trial) && sums(trial).total() <= S.total() * (1.0 + kSumRounding)) {
           if (!take(current, trial, S, out)) return MinimiserStatus::WeightFailed;

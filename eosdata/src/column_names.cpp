@@ -1,7 +1,7 @@
 // Column names of data files: P or pressure, V or volume, a or cell_edge,
-// and their sigmas with a prefix (sig, sigma, esd, err, d, s, u, or the
-// Greek sigma) or a suffix (err, unc, sigma, esd), with or without an
-// underscore.
+// T or temperature, and their sigmas with a prefix (sig, sigma, esd, err,
+// d, s, u, or the Greek sigma) or a suffix (err, unc, sigma, esd), with or
+// without an underscore.
 #include "column_names.h"
 
 #include <array>
@@ -26,6 +26,7 @@ Column quantityOf(std::string_view f) {
   if (f == "p" || f == "pressure") return Column::P;
   if (f == "v" || f == "volume") return Column::V;
   if (f == "a" || f == "celledge") return Column::A;
+  if (f == "t" || f == "temperature") return Column::T;
   return Column::Other;
 }
 
@@ -71,6 +72,7 @@ Column sigmaOf(Column quantity) {
     case Column::P: return Column::SigP;
     case Column::V: return Column::SigV;
     case Column::A: return Column::SigA;
+    case Column::T: return Column::SigT;
     default: return Column::Other;
   }
 }

@@ -5,7 +5,8 @@
 
 namespace eosdata::detail {
 
-enum class Column { Other, P, V, A, SigP, SigV, SigA };
+enum class Column { Other, P, V, A, SigP, SigV, SigA, T, SigT };
+inline constexpr int kColumnKinds = 9;
 
 // The column a name gives, in any case, with a unit in parentheses or
 // brackets after it ignored ("V [A^3]"), and sig(P)-style sigmas.

@@ -159,6 +159,8 @@ const char* quantityName(Column c) {
     case Column::SigP: return "sigP";
     case Column::SigV: return "sigV";
     case Column::SigA: return "siga";
+    case Column::T: return "T";
+    case Column::SigT: return "sigT";
     default: return "";
   }
 }
@@ -166,7 +168,8 @@ const char* quantityName(Column c) {
 // Columns named twice, a volume beside a cell edge, or a sigma of the other
 // kind of length make a set of names that does not say what to fit.
 bool checkNamedColumns(Reader& r, const Layout& layout, int line) {
-  int seen[7] = {-1, -1, -1, -1, -1, -1, -1};
+  int seen[detail::kColumnKinds];
+  for (int& s : seen) s = -1;
   for (std::size_t i = 0; i < layout.columns.size(); ++i) {
     const int c = static_cast<int>(layout.columns[i]);
     if (layout.columns[i] == Column::Other) continue;
@@ -184,6 +187,7 @@ bool checkNamedColumns(Reader& r, const Layout& layout, int line) {
     return r.fail(line, {}, "no volume column: name one V, volume, a or cell_edge");
   if (has(Column::A) && has(Column::SigV)) return r.fail(line, {}, "a sigma of V beside cell edges: name it siga");
   if (has(Column::V) && has(Column::SigA)) return r.fail(line, {}, "a sigma of a beside volumes: name it sigV");
+  if (has(Column::SigT) && !has(Column::T)) return r.fail(line, {}, "a sigma of T without a T column: name one T or temperature");
   return true;
 }
 
@@ -202,6 +206,7 @@ bool namedLayout(Reader& r, const Line& names, Layout& layout, DataTable& table)
     if (c == Column::V) table.volume = true;
     if (c == Column::P) table.pressureUnit = detail::unitOf(cell(i));
     if (c == Column::V || c == Column::A) table.volumeUnit = detail::unitOf(cell(i));
+    if (c == Column::T) table.hasT = true;
   }
   table.named = true;
   return true;
@@ -238,13 +243,13 @@ bool readNumber(std::string_view text, Separator sep, double& value) {
   return ec == std::errc() && ptr == end && std::isfinite(value);
 }
 
-// The value of one cell: P must be given, V and a given and above 0;
-// sigmas are 0 when empty and never negative.
+// The value of one cell: P must be given, V, a and T given and above 0
+// (temperatures are absolute); sigmas are 0 when empty and never negative.
 bool readCell(Reader& r, const Line& line, const Layout& layout, std::size_t i, std::string_view text,
               double& value) {
   const Column c = layout.columns[i];
   const std::string& name = layout.names[i];
-  const bool sigma = c == Column::SigP || c == Column::SigV || c == Column::SigA;
+  const bool sigma = c == Column::SigP || c == Column::SigV || c == Column::SigA || c == Column::SigT;
   if (text.empty()) {
     value = 0.0;
     return sigma || r.fail(line.number, name, "no value");
@@ -252,7 +257,7 @@ bool readCell(Reader& r, const Line& line, const Layout& layout, std::size_t i, 
   if (!readNumber(text, layout.separator, value))
     return r.fail(line.number, name, "cannot read '" + std::string(text) + "' as a number");
   if (sigma && value < 0.0) return r.fail(line.number, name, "a sigma cannot be negative: '" + std::string(text) + "'");
-  if ((c == Column::V || c == Column::A) && !(value > 0.0))
+  if ((c == Column::V || c == Column::A || c == Column::T) && !(value > 0.0))
     return r.fail(line.number, name, "must be above 0: '" + std::string(text) + "'");
   return true;
 }
@@ -272,7 +277,7 @@ bool readRow(Reader& r, const Line& line, const Layout& layout, std::vector<std:
   }
   if (cells.size() > layout.columns.size())
     return r.fail(line.number, {}, std::to_string(cells.size()) + " columns where the first " + expected);
-  double values[7] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+  double values[detail::kColumnKinds] = {};
   for (std::size_t i = 0; i < layout.columns.size(); ++i) {
     if (layout.columns[i] == Column::Other) continue;
     const std::string_view text = i < cells.size() ? cells[i] : std::string_view();
@@ -282,6 +287,10 @@ bool readRow(Reader& r, const Line& line, const Layout& layout, std::vector<std:
   table.V.push_back(values[static_cast<int>(Column::V)] + values[static_cast<int>(Column::A)]);
   table.sigP.push_back(values[static_cast<int>(Column::SigP)]);
   table.sigV.push_back(values[static_cast<int>(Column::SigV)] + values[static_cast<int>(Column::SigA)]);
+  if (table.hasT) {
+    table.T.push_back(values[static_cast<int>(Column::T)]);
+    table.sigT.push_back(values[static_cast<int>(Column::SigT)]);
+  }
   table.line.push_back(line.number);
   return true;
 }
@@ -338,6 +347,7 @@ bool readTable(Reader& r, std::string_view text, DataTable& table) {
   for (std::size_t i = 0; i < table.rows(); ++i) {
     if (table.sigP[i] > 0.0) table.hasSigP = true;
     if (table.sigV[i] > 0.0) table.hasSigV = true;
+    if (table.hasT && table.sigT[i] > 0.0) table.hasSigT = true;
   }
   return true;
 }
@@ -353,6 +363,13 @@ char separatorChar(Separator sep) {
 }
 
 }  // namespace
+
+bool DataTable::temperaturesVary() const {
+  for (double t : T) {
+    if (t != T.front()) return true;
+  }
+  return false;
+}
 
 bool parseDataText(std::string_view text, std::string_view name, DataTable& table, ReadError& error) {
   table = DataTable{};

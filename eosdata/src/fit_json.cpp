@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "eosdata/names.h"
+#include "fit_json_parts.h"
 #include "json_text.h"
 #include "json_tree.h"
 #include "whole_file.h"
@@ -17,7 +18,6 @@ namespace {
 using detail::Json;
 using detail::jsonNumber;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 bool linearOf(const FitRecord& r) { return r.model.linear == 1; }
 
@@ -185,22 +185,9 @@ void writeRecord(std::string& out, const FitRecord& r, int indent) {
 
 }  // namespace
 
-std::string fitJson(const FitRecord& record) {
-  std::string out;
-  writeRecord(out, record, 0);
-  out += '\n';
-  return out;
-}
+std::string fitJson(const FitRecord& record) { return detail::oneFitText(record, writeRecord); }
 
-std::string fitJsonArray(std::span<const FitRecord> records) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    out += i == 0 ? "\n  " : ",\n  ";
-    writeRecord(out, records[i], 2);
-  }
-  out += records.empty() ? "]\n" : "\n]\n";
-  return out;
-}
+std::string fitJsonArray(std::span<const FitRecord> records) { return detail::fitArrayText(records, writeRecord); }
 
 std::string comparisonJson(std::span<const FitRecord> fits, const std::vector<ComparisonRow>& rows, int indent) {
   const std::string pad(static_cast<std::size_t>(indent), ' ');
@@ -231,96 +218,8 @@ std::string comparisonJson(std::span<const FitRecord> fits, const std::vector<Co
 
 namespace {
 
-// Reads members of json objects into a record, keeping the first fault.
-struct JsonReader {
-  std::string& error;
-
-  bool fail(const std::string& what) {
-    if (error.empty()) error = what;
-    return false;
-  }
-
-  const Json* member(const Json& object, const char* key) {
-    if (!object.is_object()) return fail("expected an object holding \"" + std::string(key) + "\""), nullptr;
-    const auto it = object.find(key);
-    if (it == object.end()) return fail("no \"" + std::string(key) + "\""), nullptr;
-    return &*it;
-  }
-
-  bool number(const Json& object, const char* key, double& out) {
-    const Json* j = member(object, key);
-    if (j == nullptr) return false;
-    if (j->is_null()) out = kNaN;
-    else if (j->is_number()) out = j->get<double>();
-    else return fail("\"" + std::string(key) + "\" is not a number");
-    return true;
-  }
-
-  bool integer(const Json& object, const char* key, int& out) {
-    const Json* j = member(object, key);
-    if (j == nullptr) return false;
-    if (!j->is_number_integer()) return fail("\"" + std::string(key) + "\" is not a whole number");
-    const auto v = j->get<long long>();
-    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-      return fail("\"" + std::string(key) + "\" is out of range");
-    out = static_cast<int>(v);
-    return true;
-  }
-
-  bool boolean(const Json& object, const char* key, bool& out) {
-    const Json* j = member(object, key);
-    if (j == nullptr) return false;
-    if (!j->is_boolean()) return fail("\"" + std::string(key) + "\" is not true or false");
-    out = j->get<bool>();
-    return true;
-  }
-
-  bool text(const Json& object, const char* key, std::string& out) {
-    const Json* j = member(object, key);
-    if (j == nullptr) return false;
-    if (!j->is_string()) return fail("\"" + std::string(key) + "\" is not a text");
-    out = j->get<std::string>();
-    return true;
-  }
-
-  // A number that earlier results lack (AICc, the weighted sum, a point's
-  // normalised residual, leverage and Cook's distance): NaN then.
-  bool optionalNumber(const Json& object, const char* key, double& out) {
-    out = kNaN;
-    return object.find(key) == object.end() || number(object, key, out);
-  }
-
-  // A key that may be absent or null: out keeps its value then.
-  bool optionalText(const Json& object, const char* key, std::string& out) {
-    const auto it = object.find(key);
-    return it == object.end() || it->is_null() || text(object, key, out);
-  }
-};
-
-bool readMatrix(JsonReader& r, const Json& object, const char* key, NamedMatrix& m) {
-  const Json* j = r.member(object, key);
-  if (j == nullptr) return false;
-  const Json* names = r.member(*j, "names");
-  const Json* matrix = r.member(*j, "matrix");
-  if (names == nullptr || matrix == nullptr) return false;
-  if (!names->is_array() || !matrix->is_array() || matrix->size() != names->size())
-    return r.fail("\"" + std::string(key) + "\" is not a square matrix with its names");
-  m = NamedMatrix{};
-  for (const Json& n : *names) {
-    if (!n.is_string()) return r.fail("\"" + std::string(key) + "\": a name is not a text");
-    m.names.push_back(n.get<std::string>());
-  }
-  for (const Json& row : *matrix) {
-    if (!row.is_array() || row.size() != names->size()) return r.fail("\"" + std::string(key) + "\" is not square");
-    std::vector<double> values;
-    for (const Json& v : row) {
-      if (!v.is_number() && !v.is_null()) return r.fail("\"" + std::string(key) + "\" holds a value that is not a number");
-      values.push_back(v.is_null() ? kNaN : v.get<double>());
-    }
-    m.values.push_back(std::move(values));
-  }
-  return true;
-}
+using detail::JsonReader;
+using detail::readMatrix;
 
 // The named matrix in volume terms as eoscore takes it.
 bool toCovariance(JsonReader& r, const NamedMatrix& m, eoscore::ParameterCovariance& c) {
@@ -468,22 +367,7 @@ namespace {
 
 bool parseFitJsonText(std::string_view text, FitRecord& record, std::string& error) {
   Json j;
-  try {
-    detail::parseJsonTree(text, j);
-  } catch (const nlohmann::json::exception& e) {
-    // Syntax errors, and numbers beyond the range of a double ("1e400").
-    const std::string what = e.what();
-    const std::size_t cut = what.find("] ");
-    error = "not json: " + (cut == std::string::npos ? what : what.substr(cut + 2));
-    return false;
-  }
-  if (j.is_array()) {
-    if (j.size() != 1) {
-      error = "holds " + std::to_string(j.size()) + " fits; a model file holds one";
-      return false;
-    }
-    j = Json(j[0]);
-  }
+  if (!detail::parseOneFit(text, j, error)) return false;
   FitRecord rec;
   JsonReader reader{error};
   // The record of a file of a batch that has no fit.

@@ -13,6 +13,7 @@
 #include <eoscore/model_conversion.h>
 #include <eoscore/uncertainty.h>
 
+#include "eosdata/thermal_fit.h"
 #include "fit_rows.h"
 #include "point_diagnostics.h"
 #include "starting_values.h"
@@ -212,6 +213,8 @@ bool fitTable(const DataTable& original, const FitRequest& q, FitRecord& record,
   if (q.sigmaP.given || q.sigmaV.given) replaced = withRequestedSigmas(original, q, linear, sigmaNote);
   const DataTable& table = q.sigmaP.given || q.sigmaV.given ? replaced : original;
   if (!checkRequest(table, q, linear, error)) return false;
+  if (const std::string range = temperatureRange(table, q.excluded); !range.empty())
+    return refuse(error, RequestFault::TemperaturesVary, range);
   const FitRows rows = detail::fitRows(table, q.excluded, linear);
   detail::WeightChoice weights;
   if (!detail::chooseWeighting(table, rows, q.weights, linear, weights, error)) return false;

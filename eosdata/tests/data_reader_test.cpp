@@ -1,6 +1,7 @@
 // The data file reader: each format it reads, each fault it reports, and the
 // published data sets of examples/ read as they are.
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -51,8 +52,8 @@ const FormatCase kFormats[] = {
      {}},
     {"CellEdgesWithEsd", "P,a,esd_a\n1,4.5,0.001\n", {1}, {4.5}, {0}, {0.001}, false, true, true, {}},
     {"CellEdgeLongName", "P,cell_edge,err_a\n1,4.5,0.001\n", {1}, {4.5}, {0}, {0.001}, false, true, true, {}},
-    {"OtherColumnsIgnoredAndNamed", "run,P,T (K),V\n1,2,300,3\n", {2}, {3}, {0}, {0}, false, false, false,
-     {"run", "T"}},
+    {"OtherColumnsIgnoredAndNamed", "run,P,phase (-),V\n1,2,300,3\n", {2}, {3}, {0}, {0}, false, false, false,
+     {"run", "phase"}},
     {"SignsExponentsAndCrLf", "P,V\r\n+1e-1,4.6E1\r\n-0.5,.5\r\n", {0.1, -0.5}, {46, 0.5}, {0, 0}, {0, 0}, false,
      false, false, {}},
     // A file of CR-only line ends (old Mac exports) read as "no data rows".
@@ -135,6 +136,10 @@ const FaultCase kFaults[] = {
     {"NoPressure", "V,sigV\n1,2\n", "f.csv:1: no pressure column: name one P or pressure"},
     {"PressureNamedTwice", "P,pressure,V\n1,2,3\n", "f.csv:1: two columns give P: 'P' and 'pressure'"},
     {"VolumesAndCellEdges", "P,V,a\n1,2,3\n", "f.csv:1: both volumes and cell edges: keep one of V and a"},
+    {"TemperatureNotAboveZero", "P,V,T (K)\n1,2,300\n1,2,0\n", "f.csv:3: column T: must be above 0: '0'"},
+    {"TemperatureMissing", "P,V,T\n1,2,\n", "f.csv:2: column T: no value"},
+    {"SigmaOfTemperatureWithoutTemperature", "P,V,sigT\n1,2,3\n",
+     "f.csv:1: a sigma of T without a T column: name one T or temperature"},
     {"SigmaOfVolumeBesideCellEdges", "P,a,sigV\n1,2,3\n", "f.csv:1: a sigma of V beside cell edges: name it siga"},
     {"NamesOnly", "# header\nP,V\n", "f.csv: no data rows"},
     {"Empty", "", "f.csv: no data rows"},
@@ -161,6 +166,38 @@ TEST(Reader, ErrorRecordNamesLineAndColumn) {
   EXPECT_EQ(e.line, 3);
   EXPECT_EQ(e.column, "V");
   EXPECT_EQ(t.line.size(), 0u);
+}
+
+// Temperatures by any of their names, their sigmas by the usual rules, and
+// whether they vary.
+TEST(Reader, TemperatureColumn) {
+  struct Case {
+    const char* text;
+    std::vector<double> T, sigT;
+    bool hasSigT, vary;
+  };
+  const Case cases[] = {
+      {"P,V,T (K),sigT\n1,2,300,\n3,4,1200,20\n", {300, 1200}, {0, 20}, true, true},
+      {"P V Temperature [K] T_err\n1 2 300 0\n3 4 300 0\n", {300, 300}, {0, 0}, false, false},
+      {"P,dT,V,t\n1,5,2,1e3\n", {1000}, {5}, true, false},
+  };
+  for (const Case& c : cases) {
+    DataTable t;
+    ReadError e;
+    ASSERT_TRUE(eosdata::parseDataText(c.text, "f.csv", t, e)) << e.message;
+    EXPECT_TRUE(t.hasT) << c.text;
+    EXPECT_EQ(t.T, c.T) << c.text;
+    EXPECT_EQ(t.sigT, c.sigT) << c.text;
+    EXPECT_EQ(t.hasSigT, c.hasSigT) << c.text;
+    EXPECT_EQ(t.temperaturesVary(), c.vary) << c.text;
+    EXPECT_TRUE(t.ignoredColumns.empty()) << c.text;
+  }
+  DataTable t;
+  ReadError e;
+  ASSERT_TRUE(eosdata::parseDataText("P,V\n1,2\n", "f.csv", t, e));
+  EXPECT_FALSE(t.hasT);
+  EXPECT_TRUE(t.T.empty());
+  EXPECT_FALSE(t.temperaturesVary());
 }
 
 TEST(Reader, RowsKeepTheirFileLines) {
@@ -213,6 +250,8 @@ struct PublishedCase {
   std::size_t rows;
   bool hasSigP, hasSigV;
   double firstV, lastP;
+  bool hasSigT = false;
+  double lowT = 0, highT = 0;
 };
 
 TEST(Reader, PublishedDataSetsReadAsTheyAre) {
@@ -220,6 +259,9 @@ TEST(Reader, PublishedDataSetsReadAsTheyAre) {
       {"corundum_dewaele2013.csv", 53, false, false, 235.94, 0.0},
       {"stishovite_nishihara2005_300K.csv", 10, false, true, 46.56, 21.23},
       {"stishovite_andrault2003.csv", 27, true, true, 46.5126, 0.0},
+      {"jadeite_zhao1997.csv", 31, false, true, 403.32, 0.0, false, 300, 1280},
+      {"mgo_dewaele2000_heated.csv", 41, true, true, 70.816, 0.0, true, 1750, 2474},
+      {"cf_mgal2o4_sueda2009.csv", 46, true, true, 218.9, 0.0, false, 298, 2400},
   };
   for (const PublishedCase& c : cases) {
     DataTable t;
@@ -231,6 +273,12 @@ TEST(Reader, PublishedDataSetsReadAsTheyAre) {
     EXPECT_EQ(t.V.front(), c.firstV) << c.file;
     if (c.lastP != 0.0) {
       EXPECT_EQ(t.P.back(), c.lastP) << c.file;
+    }
+    EXPECT_EQ(t.hasT, c.highT > 0) << c.file;
+    EXPECT_EQ(t.hasSigT, c.hasSigT) << c.file;
+    if (t.hasT) {
+      EXPECT_EQ(*std::min_element(t.T.begin(), t.T.end()), c.lowT) << c.file;
+      EXPECT_EQ(*std::max_element(t.T.begin(), t.T.end()), c.highT) << c.file;
     }
   }
 }

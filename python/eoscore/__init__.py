@@ -52,11 +52,12 @@ except ImportError as _error:
         f"not for {_running}: run it with {_build.interpreter}, for example "
         f"PYTHONPATH={_here.rsplit('/', 1)[0]} {_build.interpreter} ... ({_why})") from _error
 
-from ._eoscore import Data, FitResult, Gauge, Model, Standard, gauge, load_standards, rescale, standard, standards  # noqa: E402,E501
+from ._eoscore import (Data, FitResult, Gauge, Model, Standard, ThermalFitResult, ThermalModel,  # noqa: E402
+                       gauge, load_standards, rescale, standard, standards)
 from ._notebook import fit_html as _fit_html  # noqa: E402
 from ._tables import fit_manifest, table  # noqa: E402
 
-__all__ = ["Comparison", "Data", "FitResult", "Gauge", "Model", "Standard", "compare", "fit", "fit_manifest", "gauge",
+__all__ = ["Comparison", "Data", "FitResult", "Gauge", "Model", "Standard", "ThermalFitResult", "ThermalModel", "compare", "fit", "fit_manifest", "gauge",
            "load_fit", "load_standards", "read_data", "rescale", "standard", "standards", "table", "plot", "__version__"]
 
 FitResult._repr_html_ = _fit_html
@@ -76,15 +77,81 @@ def read_data(path) -> Data:
     return _eoscore.read_data(path)
 
 
+def Model(eos="bm3", *, linear=None, thermal=None, tref=None, natoms=None, z=None, volume_unit=None,
+          **parameters):
+    if thermal is None:
+        for name, value in (("tref", tref), ("natoms", natoms), ("z", z), ("volume_unit", volume_unit)):
+            if value is not None:
+                raise TypeError(f"{name} belongs to a thermal model: give thermal='expansion' or 'mgd'")
+        return _eoscore.Model(eos, linear=linear, **parameters)
+    if not isinstance(thermal, str):
+        raise TypeError(f"thermal must be 'expansion' or 'mgd', not {type(thermal).__name__}")
+    if linear:
+        raise ValueError("a thermal model takes volumes, not cell edges: leave out linear")
+    return _eoscore.ThermalModel(eos, thermal=thermal, tref=tref, natoms=natoms, z=z, volume_unit=volume_unit,
+                                 **parameters)
+
+
+# The class's methods and properties under the name users call, so that
+# eoscore.Model.strain and help(eoscore.Model.volume) find them.
+for _name in dir(_eoscore.Model):
+    if not _name.startswith("_"):
+        setattr(Model, _name, getattr(_eoscore.Model, _name))
+
+Model.__doc__ = _eoscore.Model.__doc__ + """
+A thermal model: Model(eos, thermal="expansion" | "mgd", tref=298.15, ...)
+with the isothermal parameters at Tref and those of the family, by name:
+  expansion  alpha0, alpha1, alpha2 (alpha = alpha0 + alpha1 T + alpha2/T^2,
+             T absolute; alpha1, alpha2 default 0), dKdT (default 0);
+  mgd        theta0, gamma0, q, with natoms (atoms per formula unit) and
+             z (formula units per cell of cubic-angstrom volumes) or
+             volume_unit="cm3/mol"; pressures in GPa.
+Its methods take T (kelvin) beside V or P, broadcast as numpy does:
+pressure(V, T), volume(P, T), bulk_modulus(V, T), thermal_expansion(P, T).
+
+    m = eoscore.Model("bm3", Vo=74.71, Ko=161, Kp=3.94, thermal="mgd", theta0=800,
+                      gamma0=1.45, q=0.8, natoms=2, z=4, tref=300)
+    m.volume(30.0, [300, 1000, 2000])
+"""
+
+
 @_described_by(_eoscore.fit)
 def fit(data=None, *, P=None, V=None, sigma_P=None, sigma_V=None, eos="bm3", weights="auto", fix=None,
-        start=None, exclude=None, linear=False, prior=None, joint=False, per_file=None) -> FitResult:
+        start=None, exclude=None, linear=False, prior=None, joint=False, per_file=None, thermal=None, T=None,
+        sigma_T=None, tref=None, natoms=None, z=None, volume_unit=None):
     for name, value in (("eos", eos), ("weights", weights)):
         if not isinstance(value, str):
             raise TypeError(f"{name} must be a name such as {'bm3' if name == 'eos' else 'auto'!r}, "
                             f"not {type(value).__name__}")
-    return _eoscore.fit(data, P=P, V=V, sigma_P=sigma_P, sigma_V=sigma_V, eos=eos, weights=weights, fix=fix,
-                        start=start, exclude=exclude, linear=linear, prior=prior, joint=joint, per_file=per_file)
+    if thermal is None:
+        for name, value in (("T", T), ("sigma_T", sigma_T), ("tref", tref), ("natoms", natoms), ("z", z),
+                            ("volume_unit", volume_unit)):
+            if value is not None:
+                raise TypeError(f"{name} belongs to a thermal fit: give thermal='expansion' or 'mgd'")
+        return _eoscore.fit(data, P=P, V=V, sigma_P=sigma_P, sigma_V=sigma_V, eos=eos, weights=weights, fix=fix,
+                            start=start, exclude=exclude, linear=linear, prior=prior, joint=joint,
+                            per_file=per_file)
+    if not isinstance(thermal, str):
+        raise TypeError(f"thermal must be 'expansion' or 'mgd', not {type(thermal).__name__}")
+    if linear:
+        raise ValueError("linear: a thermal fit takes volumes, not cell edges")
+    if joint or per_file:
+        raise ValueError("joint: joint fits are isothermal; fit P-V-T data sets one at a time")
+    return _eoscore.fit_thermal(data, P=P, V=V, T=T, sigma_P=sigma_P, sigma_V=sigma_V, sigma_T=sigma_T, eos=eos,
+                                thermal=thermal, tref=tref, natoms=natoms, z=z, volume_unit=volume_unit,
+                                weights=weights, fix=fix, start=start, exclude=exclude, priors=prior)
+
+
+fit.__doc__ += """
+A thermal fit of P-V-T data: thermal="expansion" or "mgd", the temperatures
+from the data's T column or T= (with sigma_T=), tref (default 298.15),
+for mgd natoms and z or volume_unit="cm3/mol", and theta0 in fix (held) or
+start (refined). fix and start also name alpha0, alpha1, alpha2, dKdT,
+theta0, gamma0, q; prior={name: (value, sigma)}. Refined by default: the
+isothermal parameters, alpha0 and dKdT (alpha1, alpha2 when started), or
+gamma0 and q. Returns a ThermalFitResult, the same bits as talvor fit
+--thermal.
+"""
 
 
 class Comparison:
@@ -130,6 +197,8 @@ def compare(data=None, *, eos=("bm2", "bm3", "bm4", "vinet"), **options):
 
 @_described_by(_eoscore.load_fit)
 def load_fit(path) -> FitResult:
+    if _eoscore.is_thermal_fit_file(path):
+        return _eoscore.load_thermal_fit(path)
     return _eoscore.load_fit(path)
 
 

@@ -28,7 +28,7 @@ from matplotlib.figure import Figure
 from matplotlib.ticker import MaxNLocator
 from mpl_toolkits.axes_grid1 import make_axes_locatable
 
-__all__ = ["fit", "ff", "ellipse", "summary"]
+__all__ = ["fit", "ff", "ellipse", "summary", "isotherms"]
 
 _STRAIN_AXES = {
     "birch-murnaghan": ("Eulerian strain f", "normalised pressure F", True),
@@ -37,7 +37,36 @@ _STRAIN_AXES = {
     "vinet": ("(V/V$_0$)$^{1/3}$", "ln H", False),
 }
 
-_SYMBOLS = {"Vo": "$V_0$", "ao": "$a_0$", "Ko": "$K_0$", "Kp": "$K'_0$", "Kpp": "$K''_0$"}
+_SYMBOLS = {"Vo": "$V_0$", "ao": "$a_0$", "Ko": "$K_0$", "Kp": "$K'_0$", "Kpp": "$K''_0$",
+            "alpha0": r"$\alpha_0$", "alpha1": r"$\alpha_1$", "alpha2": r"$\alpha_2$", "dKdT": r"$\partial K/\partial T$",
+            "theta0": r"$\theta_0$", "gamma0": r"$\gamma_0$", "q": "$q$"}
+
+
+def _is_thermal(r):
+    return hasattr(r, "thermal") and hasattr(r, "tref")
+
+
+def _ellipse_of(r, x, y, level, n):
+    """The closed polyline of the joint confidence region of x and y at
+    `level`: the thermal results' covariance, as the isothermal ellipse."""
+    if not _is_thermal(r):
+        return r.ellipse(x, y, level=level, n=n)
+    names = list(r.names)
+    for name in (x, y):
+        if name not in names:
+            raise ValueError(f"'{name}' is not a refined parameter ({', '.join(names)})")
+    if x == y:
+        raise ValueError("x, y: two different parameters are needed")
+    if not 0.0 < level < 1.0:
+        raise ValueError("level must lie between 0 and 1")
+    i, j = names.index(x), names.index(y)
+    c = np.asarray(r.covariance)[np.ix_([i, j], [i, j])]
+    radius = np.sqrt(-2.0 * np.log1p(-level))  # chi^2 with two degrees of freedom
+    t = np.linspace(0.0, 2.0 * np.pi, n)
+    circle = np.vstack((np.cos(t), np.sin(t)))
+    ex, ey = np.linalg.cholesky(c) @ circle * radius
+    ex[-1], ey[-1] = ex[0], ey[0]
+    return r.params[x] + ex, r.params[y] + ey
 
 Units = Optional[Tuple[Optional[str], Optional[str]]]
 
@@ -59,6 +88,15 @@ def _length_unit(volume_unit: Optional[str]) -> Optional[str]:
         if volume_unit.endswith(cube):
             return volume_unit[: -len(cube)]
     return volume_unit
+
+
+def _unit(units: Units, quantity: str) -> Optional[str]:
+    """The unit of "P" or "V" in a pair of units given by the caller (None: none)."""
+    if units is None:
+        return None
+    if len(units) != 2:
+        raise ValueError(f"units: a pair (pressure unit, volume unit), not {units!r}")
+    return (units[0] if quantity == "P" else units[1]) or None
 
 
 def _label(quantity: str, unit: Optional[str]) -> str:
@@ -85,7 +123,9 @@ def _parameter_unit(r, name: str, units) -> Optional[str]:
         return pressure_unit
     if name == "Kpp" and pressure_unit:
         return f"{pressure_unit}$^{{-1}}$"
-    return None
+    thermal = {"alpha0": "K$^{-1}$", "alpha1": "K$^{-2}$", "alpha2": "K", "theta0": "K",
+               "dKdT": f"{pressure_unit}/K" if pressure_unit else None}
+    return thermal.get(name)
 
 
 def _new_axes(ax: Optional[Axes]) -> Axes:
@@ -124,6 +164,19 @@ def _pressure_span(P):
 
 def _excluded(r):
     return np.asarray(r.points["excluded"], dtype=bool)
+
+
+def _axes_with_residuals(ax, residuals):
+    """The main axes and, with residuals, a residual panel below sharing its
+    pressure axis: new axes when ax is None, else a panel split off ax."""
+    rax = None
+    if ax is None and residuals:
+        _, (ax, rax) = plt.subplots(2, 1, sharex=True, height_ratios=(2.6, 1), layout="constrained")
+    elif ax is None:
+        _, ax = plt.subplots(layout="constrained")
+    elif residuals:
+        rax = make_axes_locatable(ax).append_axes("bottom", size="35%", pad=0.1, sharex=ax)
+    return ax, rax
 
 
 def fit(r, ax: Optional[Axes] = None, residuals=True, units: Units = None, color=None, label=None,
@@ -167,13 +220,7 @@ def fit(r, ax: Optional[Axes] = None, residuals=True, units: Units = None, color
     """
     if residuals is not True and residuals not in (False, "pressure", "sigma"):
         raise ValueError(f"residuals: True, False, 'pressure' or 'sigma', not {residuals!r}")
-    rax = None
-    if ax is None and residuals:
-        _, (ax, rax) = plt.subplots(2, 1, sharex=True, height_ratios=(2.6, 1), layout="constrained")
-    elif ax is None:
-        _, ax = plt.subplots(layout="constrained")
-    elif residuals:
-        rax = make_axes_locatable(ax).append_axes("bottom", size="35%", pad=0.1, sharex=ax)
+    ax, rax = _axes_with_residuals(ax, residuals)
     _draw_fit(ax, rax, r, residuals, units, color, label, kwargs)
     return ax, rax
 
@@ -342,7 +389,7 @@ def ellipse(r, x: str = "Ko", y: str = "Kp", levels: Sequence[float] = (0.683, 0
     ax = _new_axes(ax)
     colour = _colour(ax, color)
     for i, level in enumerate(levels):
-        ex, ey = r.ellipse(x, y, level=level, n=n)
+        ex, ey = _ellipse_of(r, x, y, level, n)
         if i == 0:
             first = f"{r.model.eos} fit, {100 * level:.1f} %" if label is None else label
             ax.plot(ex, ey, color=colour, lw=1.5, label=first, **kwargs)
@@ -370,7 +417,9 @@ def summary(r, fig: Optional[Figure] = None, units: Units = None, label: Optiona
     P-V with residuals on the left, F-f (not for Murnaghan fits) and the
     Ko-Kp ellipses (when both are refined; else the first two refined
     parameters) on the right, each panel with its legend where it keeps off
-    the data.
+    the data. A thermal fit shows isotherms (P-V at each temperature with
+    residuals) on the left and the Ko-dKdT (expansion) or gamma0-q (mgd)
+    ellipses on the right.
 
     Parameters
     ----------
@@ -389,6 +438,8 @@ def summary(r, fig: Optional[Figure] = None, units: Units = None, label: Optiona
     Figure
     """
     fig = fig if fig is not None else figure
+    if _is_thermal(r):
+        return _thermal_summary(r, fig, units)
     if fig is None:
         fig = plt.figure(figsize=(11.0, 6.0), layout="constrained")
     else:
@@ -407,3 +458,89 @@ def summary(r, fig: Optional[Figure] = None, units: Units = None, label: Optiona
     title = label if label is not None else (r.file.rsplit("/", 1)[-1] if r.file else f"{r.model.eos} fit")
     fig.suptitle(title)
     return fig
+
+
+def _isotherm_temperatures(T):
+    """The temperatures of the isotherms: those of the data, rounded to the
+    nearest 10 K when they scatter (more distinct values than a tenth of the
+    points, or values that are not whole multiples of 10)."""
+    T = np.asarray(T, dtype=float)
+    distinct = np.unique(T)
+    if len(distinct) <= max(1, len(T) // 3) and np.all(np.mod(distinct, 10.0) == 0.0):
+        return distinct
+    return np.unique(np.round(T / 10.0) * 10.0)
+
+
+def isotherms(r, ax=None, residuals=True, units=None, cmap="coolwarm"):
+    """P-V-T data coloured by temperature, the fitted isotherm at each
+    temperature of the data (rounded to the nearest 10 K when they scatter),
+    and the residuals against P coloured the same way, with a colour bar in K.
+
+    r          a thermal fit result (eoscore.fit(..., thermal=...), load_fit)
+    ax         the axes to draw on (the residual panel is split off below it)
+    residuals  True for the panel of residuals, False for none
+    units      (pressure unit, volume unit) for the labels
+
+    Returns (main axes, residual axes or None).
+    """
+    if not _is_thermal(r):
+        raise ValueError("isotherms: a thermal fit is needed (eoscore.fit(..., thermal=...))")
+    ax, rax = _axes_with_residuals(ax, residuals)
+    _draw_isotherms(ax, rax, r, units, cmap)
+    return ax, rax
+
+
+def _draw_isotherms(ax, rax, r, units, cmap):
+    import matplotlib as mpl
+
+    points = r.points
+    P, V, T = points["P"], points["V"], points["T"]
+    excluded = np.asarray(points["excluded"], dtype=bool)
+    temperatures = _isotherm_temperatures(T)
+    low, high = float(min(np.min(T), temperatures[0])), float(max(np.max(T), temperatures[-1]))
+    norm = mpl.colors.Normalize(vmin=low, vmax=high if high > low else low + 1.0)
+    colours = plt.get_cmap(cmap)
+    curve_P = _pressure_span(P)
+    for t in temperatures:
+        ax.plot(curve_P, r.volume(curve_P, t), color=colours(norm(t)), lw=1.0, zorder=2)
+    kept = ~excluded
+    ax.scatter(P[kept], V[kept], c=T[kept], cmap=colours, norm=norm, s=22, edgecolors="k", linewidths=0.4,
+               zorder=3)
+    if excluded.any():
+        ax.scatter(P[excluded], V[excluded], facecolors="none", edgecolors=colours(norm(T[excluded])), s=22,
+                   zorder=3, label="excluded")
+        ax.legend(frameon=False)
+    bar = ax.figure.colorbar(mpl.cm.ScalarMappable(norm=norm, cmap=colours), ax=[ax] if rax is None else [ax, rax])
+    bar.set_label("T (K)")
+    ax.set_ylabel(_label("V", _unit(units, "V")))
+    ax.set_title(f"{r.model.eos} {r.thermal} fit, Tref {r.tref:g} K: isotherms at the data's temperatures",
+                 fontsize="medium")
+    if rax is None:
+        ax.set_xlabel(_label("P", _unit(units, "P")))
+        return
+    ax.tick_params(labelbottom=False)
+    if r.weighting == "unit":
+        values, label = points["residual"], _label("P − Pcalc", _unit(units, "P"))
+    else:
+        with np.errstate(invalid="ignore"):
+            values = points["normalised_residual"]
+        label = "(P − Pcalc)/σ"
+    rax.axhline(0.0, color="0.5", lw=1)
+    rax.scatter(P[kept], values[kept], c=T[kept], cmap=colours, norm=norm, s=18, edgecolors="k", linewidths=0.4)
+    rax.set_ylabel(label)
+    rax.set_xlabel(_label("P", _unit(units, "P")))
+
+
+def _thermal_summary(r, figure, units):
+    if figure is None:
+        figure = plt.figure(figsize=(11.0, 6.0), layout="constrained")
+    grid = figure.add_gridspec(1, 2, width_ratios=(1.5, 1.0))
+    left = grid[0, 0].subgridspec(2, 1, height_ratios=(2.6, 1), hspace=0.0)
+    ax = figure.add_subplot(left[0])
+    _draw_isotherms(ax, figure.add_subplot(left[1], sharex=ax), r, units, "coolwarm")
+    wanted = ("Ko", "dKdT") if r.thermal == "expansion" else ("gamma0", "q")
+    pair = wanted if set(wanted) <= set(r.names) else tuple(r.names[:2])
+    if len(pair) == 2:
+        ellipse(r, *pair, ax=figure.add_subplot(grid[0, 1]), units=units)
+    figure.suptitle(f"{r.model.eos} {r.thermal} fit, {len(r.points['P'])} points: {r.status}")
+    return figure

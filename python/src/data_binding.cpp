@@ -103,6 +103,8 @@ std::string dataRepr(const Data& d) {
                     std::to_string(d.table.rows()) + " rows: P, " + (d.table.cellEdge ? "a" : "V");
   if (d.table.hasSigP) out += ", sigma_P";
   if (d.table.hasSigV) out += d.table.cellEdge ? ", sigma_a" : ", sigma_V";
+  if (d.table.hasT) out += ", T";
+  if (d.table.hasSigT) out += ", sigma_T";
   for (std::size_t i = 0; i < d.table.ignoredColumns.size(); ++i)
     out += (i == 0 ? "; not read: " : ", ") + d.table.ignoredColumns[i];
   return out + ")";
@@ -110,7 +112,8 @@ std::string dataRepr(const Data& d) {
 
 }  // namespace
 
-Data dataFromArrays(py::handle P, py::handle V, py::handle sigmaP, py::handle sigmaV) {
+Data dataFromArrays(py::handle P, py::handle V, py::handle sigmaP, py::handle sigmaV, py::handle T,
+                    py::handle sigmaT) {
   Data data;
   eosdata::DataTable& t = data.table;
   t.P = oneDimensional(P, "P");
@@ -127,6 +130,17 @@ Data dataFromArrays(py::handle P, py::handle V, py::handle sigmaP, py::handle si
   }
   t.sigP = sigmaColumn(sigmaP, "sigma_P", t.P.size(), t.hasSigP);
   t.sigV = sigmaColumn(sigmaV, "sigma_V", t.P.size(), t.hasSigV);
+  if (!T.is_none()) {
+    bool present = false;
+    t.T = sigmaColumn(T, "T", t.P.size(), present);
+    for (double x : t.T) {
+      if (!(x > 0.0) || !std::isfinite(x)) throw py::value_error("T: temperatures must be above 0 K");
+    }
+    t.hasT = true;
+    t.sigT = sigmaColumn(sigmaT, "sigma_T", t.P.size(), t.hasSigT);
+  } else if (!sigmaT.is_none()) {
+    throw py::type_error("sigma_T needs T");
+  }
   t.line.resize(t.P.size());
   for (std::size_t i = 0; i < t.line.size(); ++i) t.line[i] = static_cast<int>(i) + 1;
   return data;
@@ -165,6 +179,18 @@ Pass it to `eoscore.fit`. Data pickle.
                              [](const Data& d) { return py::make_tuple(unitOrNone(d.table.pressureUnit), unitOrNone(d.table.volumeUnit)); },
                              "The units the column names give, (pressure unit, volume unit), e.g. ('GPa', 'A^3');\n"
                              "None for a unit not given.")
+      .def_property_readonly("T",
+                             [](const py::object& self) {
+                               const Data& d = self.cast<const Data&>();
+                               return d.table.hasT ? py::object(readOnlyView(d.table.T, self)) : py::object(py::none());
+                             },
+                             "The temperatures (K), or None without a T column (a read-only array).")
+      .def_property_readonly("sigma_T",
+                             [](const py::object& self) {
+                               const Data& d = self.cast<const Data&>();
+                               return d.table.hasT ? py::object(readOnlyView(d.table.sigT, self)) : py::object(py::none());
+                             },
+                             "The sigmas of T, 0 where not given; None without a T column (a read-only array).")
       .def_property_readonly("has_sigma_P", [](const Data& d) { return d.table.hasSigP; },
                              "True when some row gives a sigma of P.")
       .def_property_readonly("has_sigma_V", [](const Data& d) { return d.table.hasSigV; },
@@ -187,7 +213,8 @@ CSV, tab-, semicolon- or blank-separated text, the separator recognised
 from the first data line; lines starting with # and blank lines skipped; an
 optional first line of column names, in any case, a unit in parentheses or
 brackets kept in `Data.units`: P or pressure, V or volume, a or cell_edge,
-and their sigmas (sigP, sigma_V, esd_a, dP, sP, uP, P_unc, Verr, ...).
+T or temperature (kelvin), and their sigmas (sigP, sigma_V, esd_a, dP, sP,
+uP, P_unc, Verr, sigT, ...).
 Without names two columns are P, V and four are P, sigma_P, V, sigma_V (four
 in the order P, V, sigma_P, sigma_V are refused: name them). An empty sigma
 cell is a sigma of 0 (not given); between blanks an empty cell cannot be

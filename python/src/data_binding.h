@@ -19,9 +19,11 @@ struct Data {
 
 // The observations given to fit as arrays: P and V (volumes, or cell edges),
 // the sigmas None, a number for every row, or an array of P's length. NaN in
-// a sigma means not given, as an empty cell of a file. ValueError / TypeError
-// naming the argument for anything else.
-Data dataFromArrays(py::handle P, py::handle V, py::handle sigmaP, py::handle sigmaV);
+// a sigma means not given, as an empty cell of a file. T (kelvin, above 0)
+// and its sigma as the sigmas are given, or None for no temperatures.
+// ValueError / TypeError naming the argument for anything else.
+Data dataFromArrays(py::handle P, py::handle V, py::handle sigmaP, py::handle sigmaV,
+                    py::handle T = py::none(), py::handle sigmaT = py::none());
 
 void bindData(py::module_& module);
 

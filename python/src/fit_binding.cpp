@@ -65,6 +65,8 @@ Data observations(const py::object& data, const py::object& P, const py::object&
 // A refused request's message, led by the keyword at fault where there is one.
 std::string refusalNamingTheArgument(const eosdata::RequestError& error, const eosdata::FitRequest& request) {
   using F = eosdata::RequestFault;
+  if (error.fault == F::TemperaturesVary)
+    return error.message + ": give thermal=\"expansion\" or \"mgd\", or exclude the rows of other temperatures";
   const char* argument = error.fault == F::SigmaMissing         ? "weights"
                          : error.fault == F::ExcludedRowOutOfRange ? "exclude"
                                                                  : nullptr;

@@ -5,6 +5,7 @@
 #include "fit_binding.h"
 #include "model.h"
 #include "standards_binding.h"
+#include "thermal_binding.h"
 
 PYBIND11_MODULE(_eoscore, module) {
   module.doc() = "The compiled core of the eoscore package; use the package itself (import eoscore).";
@@ -16,4 +17,5 @@ PYBIND11_MODULE(_eoscore, module) {
   eoscore_python::bindData(module);
   eoscore_python::bindFit(module);
   eoscore_python::bindStandards(module);
+  eoscore_python::bindThermal(module);
 }

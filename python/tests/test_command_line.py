@@ -69,10 +69,10 @@ def test_command_line_takes_the_options_of_talvor_fit_and_labels_axes_with_units
     assert prior.returncode == 0 and str(want) in prior.stdout, prior.stderr
     # Units from the column names when --units is not given.
     named = tmp_path / "named.csv"
-    named.write_text("P (kbar),V (cm3/mol),T\n" + "".join(f"{10 * p!r},{v!r},300\n" for p, v in
+    named.write_text("P (kbar),V (cm3/mol),run\n" + "".join(f"{10 * p!r},{v!r},300\n" for p, v in
                                                          zip(want.points["P"], want.points["V"])))
     done = run_python("-m", "eoscore", "fit", str(named), "--weights", "unit", "-o", str(figure))
-    assert done.returncode == 0 and "column not read: T" in done.stderr, done.stderr
+    assert done.returncode == 0 and "column not read: run" in done.stderr, done.stderr
     svg = figure.read_text()
     assert "P (kbar)" in svg and "V (cm3/mol)" in svg
     bad = run_python("-m", "eoscore", "fit", str(data), "--fix", "Vo")

@@ -23,9 +23,9 @@ def test_published_data_read_as_they_are(examples, name, rows, has_sigma_P, has_
 
 def test_cell_edges_and_ignored_columns(tmp_path):
     path = tmp_path / "edges.tsv"
-    path.write_text("# quartz\nP (GPa)\ta [A]\tsig_a\tT\n0\t4.9134\t0.0002\t300\n2.5\t4.8640\t\t300\n")
+    path.write_text("# quartz\nP (GPa)\ta [A]\tsig_a\trun\n0\t4.9134\t0.0002\t1\n2.5\t4.8640\t\t2\n")
     data = eoscore.read_data(str(path))
-    assert data.cell_edge and data.ignored_columns == ["T"]
+    assert data.cell_edge and data.ignored_columns == ["run"]
     np.testing.assert_array_equal(data.V, [4.9134, 4.8640])
     np.testing.assert_array_equal(data.sigma_V, [0.0002, 0.0])  # an empty cell: not given
     np.testing.assert_array_equal(data.lines, [3, 4])

@@ -180,7 +180,13 @@ def datasets():
     files = sorted(root.glob("*.csv"))
     if SHARED.is_dir():
         files += [f for f in sorted(SHARED.glob("*.csv")) if "table1" not in f.name]
-    return files
+    # P-V-T sets are a thermal fit's data, not an isotherm's.
+    return [f for f in files if not _temperatures_vary(f)]
+
+
+def _temperatures_vary(path):
+    T = eoscore.read_data(path).T
+    return T is not None and np.ptp(T) > 0
 
 
 def schemes(data, d):

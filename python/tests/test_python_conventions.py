@@ -25,12 +25,13 @@ def r(examples):
 
 
 @pytest.mark.parametrize("callable_, parameters", [
-    (lambda: eoscore.Model, ["eos", "linear", "parameters"]),
+    (lambda: eoscore.Model, ["eos", "linear", "thermal", "tref", "natoms", "z", "volume_unit", "parameters"]),
     (lambda: eoscore.Model("bm3", Vo=1.0, Ko=1.0, Kp=4.0).volume, ["P"]),
     (lambda: eoscore.FitResult.ellipse, ["self", "x", "y", "level", "n"]),
     (lambda: eoscore.FitResult.normalised_pressure, ["self", "f", "sigma"]),
     (lambda: eoscore.fit, ["data", "P", "V", "sigma_P", "sigma_V", "eos", "weights", "fix", "start", "exclude",
-                           "linear", "prior", "joint", "per_file"]),
+                           "linear", "prior", "joint", "per_file", "thermal", "T", "sigma_T", "tref", "natoms", "z",
+                           "volume_unit"]),
     (lambda: eoscore.read_data, ["path"]),
     (lambda: eoscore.plot.summary, ["r", "fig", "units", "label", "figure"]),
 ])

@@ -8,6 +8,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "thermal_arguments.h"
 #include "usage.h"
 #include "value_lists.h"
 
@@ -23,12 +24,14 @@ struct TypedFit {
   std::string format = "text", output, residuals, manifest, esdLevel;
   bool help = false, joint = false;
   std::string pressureFrom, standardColumn, standardsFile;
+  TypedThermal thermal;
 };
 
 struct TypedEval {
   std::string model, eos, pressure, volume, format = "csv", output;
   std::vector<std::string> params;
   bool linear = false, help = false;
+  TypedThermal thermal;
 };
 
 bool usageError(CommandLine& cl, std::string_view usage, std::string message) {
@@ -239,7 +242,17 @@ bool finishFit(CommandLine& cl, const TypedFit& t) {
   if (t.files.empty() && t.manifest.empty())
     return usageError(cl, kFitUsage, "talvor fit: no FILE given (or --manifest FILE)");
   std::string error;
-  if (!readFitOptions(t, f, error)) return usageError(cl, kFitUsage, "talvor fit: " + error);
+  f.thermal = t.thermal.any();
+  if (f.thermal) {
+    TypedThermal thermal = t.thermal;
+    thermal.priors = t.options.priors;
+    const FitOptionTexts& o = t.options;
+    if (!readThermalFit(thermal, {o.eos, o.weights, o.exclude, o.fixes, o.starts, o.linear}, f.thermalRequest, error) ||
+        !readFormat(t.format, f.format, error, false) || (!o.exclude.empty() && !parseRowList(o.exclude, f.exclude, error)))
+      return usageError(cl, kFitUsage, "talvor fit: " + error);
+  } else if (!readFitOptions(t, f, error)) {
+    return usageError(cl, kFitUsage, "talvor fit: " + error);
+  }
   if (t.pressureFrom.empty() != t.standardColumn.empty())
     return usageError(cl, kFitUsage, "talvor fit: --pressure-from ID and --standard-column NAME go together");
   f.pressureFrom = t.pressureFrom;
@@ -274,6 +287,10 @@ bool finishEvalModel(CommandLine& cl, const TypedEval& t, std::string& error) {
     return false;
   }
   if (!readEos(t.eos, e.eos, error)) return false;
+  if (e.thermal) {
+    if (t.linear) error = "--linear: a thermal model takes volumes, not cell edges";
+    return !t.linear;
+  }
   eosdata::GivenParameters given;
   if (!readParameters("--param", t.params, e.eos, given, error)) return false;
   eosdata::ParameterProblem p = eosdata::linearModel(t.linear ? 1 : -1, given, e.linear);
@@ -290,7 +307,8 @@ bool finishEvalModel(CommandLine& cl, const TypedEval& t, std::string& error) {
 bool finishEval(CommandLine& cl, const TypedEval& t) {
   EvalArguments& e = cl.eval;
   std::string error;
-  if (!finishEvalModel(cl, t, error) || !readFormat(t.format, e.format, error, false))
+  if (!readThermalEval(t.thermal, t.model.empty(), t.eos, t.params, e.thermal, e.thermalModel, e.temperatures, error) ||
+      !finishEvalModel(cl, t, error) || !readFormat(t.format, e.format, error, false))
     return usageError(cl, kEvalUsage, "talvor eval: " + error);
   if (t.pressure.empty() == t.volume.empty())
     return usageError(cl, kEvalUsage, "talvor eval: give one of --pressure LIST and --volume LIST");
@@ -330,6 +348,7 @@ void declareFit(CLI::App* fit, TypedFit& t) {
   listOption(fit, "--prior", t.options.priors);
   fit->add_flag("--joint", t.joint);
   listOption(fit, "--per-file", t.perFile);
+  declareThermalFit(fit, t.thermal);
 }
 
 void declareEval(CLI::App* eval, TypedEval& t) {
@@ -343,6 +362,7 @@ void declareEval(CLI::App* eval, TypedEval& t) {
   eval->add_option("--volume", t.volume);
   eval->add_option("--format", t.format);
   eval->add_option("-o,--output", t.output);
+  declareThermalEval(eval, t.thermal);
 }
 
 // A subcommand's --help, or its options read.

@@ -10,6 +10,9 @@
 
 #include "value_lists.h"
 
+#include <eoscore/thermal.h>
+#include <eosdata/thermal_fit.h>
+
 namespace talvor::batch {
 
 enum class OutputFormat { Text, Json, Csv, Markdown, Latex };
@@ -47,6 +50,8 @@ struct FitArguments {
   // --pressure-from ID --standard-column NAME: the pressures recomputed from
   // the standard's volumes in column NAME; --standards-file adds standards.
   std::string pressureFrom, standardColumn, standardsFile;
+  bool thermal = false;   // --thermal: thermalRequest in place of request
+  eosdata::ThermalFitRequest thermalRequest;
 };
 
 struct EvalArguments {
@@ -59,6 +64,9 @@ struct EvalArguments {
   std::vector<double> values;
   OutputFormat format = OutputFormat::Csv;
   std::string output;
+  std::vector<double> temperatures;  // --temperature LIST: a thermal model's (P or V, T) grid
+  bool thermal = false;              // --thermal with --eos and --param: thermalModel
+  eos::ThermalModel thermalModel;
 };
 
 struct CommandLine {

@@ -22,6 +22,7 @@
 #include "scale_lookup.h"
 #include "standard_column.h"
 #include "text_report.h"
+#include "thermal_fit_command.h"
 
 namespace talvor::batch {
 namespace {
@@ -89,7 +90,10 @@ int fitFile(const Run& run, const PressureSource& source, std::vector<eosdata::F
   eosdata::FitRecord& record = fit.record;
   int status = 0;
   if (!record.unfitted.empty()) {
-    err << record.message << "\n";
+    err << record.message;
+    if (fit.fault == eosdata::RequestFault::TemperaturesVary)
+      err << ": give --thermal expansion|mgd, or select the rows of one temperature (--exclude)";
+    err << "\n";
     status = fit.fault == eosdata::RequestFault::ImpliedParameter ||
                      fit.fault == eosdata::RequestFault::PriorNotRefined ||
                      fit.fault == eosdata::RequestFault::ExcludedRowOutOfRange
@@ -294,6 +298,7 @@ int runComparison(const FitArguments& args, const PressureSource& source, std::o
 
 int runFitCommand(const FitArguments& args, std::ostream& out, std::ostream& err) {
   if (!outputsAllowed(args, err)) return kUsageFault;
+  if (args.thermal) return runThermalFitCommand(args, out, err);
   eosdata::StandardsTable scales;
   PressureSource source;
   if (!args.pressureFrom.empty()) {

@@ -87,32 +87,7 @@ void appendParameters(std::string& out, const eosdata::FitRecord& r) {
   }
 }
 
-void appendCorrelation(std::string& out, const eosdata::FitRecord& r) {
-  const eosdata::NamedMatrix& m = r.correlation;
-  if (m.names.size() < 2) return;
-  // A fit whose first cycle failed has no matrices to show.
-  for (const auto& row : m.values) {
-    for (double v : row) {
-      if (!std::isfinite(v)) return;
-    }
-  }
-  out += "\ncorrelation\n      ";
-  char cell[64];
-  for (const std::string& name : m.names) {
-    std::snprintf(cell, sizeof cell, " %8s", name.c_str());
-    out += cell;
-  }
-  out += "\n";
-  for (std::size_t i = 0; i < m.names.size(); ++i) {
-    std::snprintf(cell, sizeof cell, "  %-4s", m.names[i].c_str());
-    out += cell;
-    for (std::size_t k = 0; k <= i; ++k) {
-      std::snprintf(cell, sizeof cell, " %8.4f", m.values[i][k]);
-      out += cell;
-    }
-    out += "\n";
-  }
-}
+void appendCorrelation(std::string& out, const eosdata::FitRecord& r) { appendCorrelationTable(out, r.correlation, 4); }
 
 void appendStatistics(std::string& out, const eosdata::FitRecord& r) {
   out += "\nchi^2w " + eosdata::plainValue(r.chi2w) + ", " + std::to_string(r.dof) + " degrees of freedom, AIC " +
@@ -170,6 +145,32 @@ void appendPoints(std::string& out, const eosdata::FitRecord& r) {
 }
 
 }  // namespace
+
+void appendCorrelationTable(std::string& out, const eosdata::NamedMatrix& m, int nameWidth) {
+  if (m.names.size() < 2) return;
+  // A fit whose first cycle failed has no matrices to show.
+  for (const auto& row : m.values) {
+    for (double v : row) {
+      if (!std::isfinite(v)) return;
+    }
+  }
+  out += "\ncorrelation\n" + std::string(static_cast<std::size_t>(nameWidth) + 2, ' ');
+  char cell[64];
+  for (const std::string& name : m.names) {
+    std::snprintf(cell, sizeof cell, " %8s", name.c_str());
+    out += cell;
+  }
+  out += "\n";
+  for (std::size_t i = 0; i < m.names.size(); ++i) {
+    std::snprintf(cell, sizeof cell, "  %-*s", nameWidth, m.names[i].c_str());
+    out += cell;
+    for (std::size_t k = 0; k <= i; ++k) {
+      std::snprintf(cell, sizeof cell, " %8.4f", m.values[i][k]);
+      out += cell;
+    }
+    out += "\n";
+  }
+}
 
 std::string statusSentence(const eosdata::FitRecord& r) {
   const std::string steps = std::to_string(r.cycles) + (r.cycles == 1 ? " step" : " steps");

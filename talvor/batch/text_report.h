@@ -14,6 +14,11 @@ namespace talvor::batch {
 
 void appendTextReport(std::string& out, const eosdata::FitRecord& record);
 
+// The lower triangle of a correlation matrix with its names (left-aligned in
+// nameWidth), after a line "correlation"; nothing for fewer than two
+// parameters or a matrix that is not finite.
+void appendCorrelationTable(std::string& out, const eosdata::NamedMatrix& m, int nameWidth);
+
 // One sentence saying why a fit that did not converge stopped, or "converged".
 std::string statusSentence(const eosdata::FitRecord& record);
 

@@ -31,6 +31,8 @@ const std::string_view kFitUsage =
     "                  [--linear] [--manifest FILE] [--format text|json|csv|markdown|latex]\n"
     "                  [--esd-level PERCENT] [-o FILE] [--residuals FILE]\n"
     "                  [--pressure-from ID --standard-column NAME] [--standards-file FILE]\n"
+    "       talvor fit FILE... --thermal expansion|mgd [--tref K] [--natoms N]\n"
+    "                  [--z Z | --volume-unit cm3/mol] [--prior NAME=VALUE:SIGMA]... [options]\n"
     "\n"
     "Fits an equation of state to each FILE on its own, with the same options.\n"
     "\n"
@@ -57,6 +59,18 @@ const std::string_view kFitUsage =
     "  --pressure-from ID  pressures from standard ID's volumes (A^3/cell) in\n"
     "  --standard-column NAME  column NAME, at the T column or its Tref\n"
     "\n"
+    "P-V-T data (a column T or temperature, in K):\n"
+    "  --thermal FAMILY    expansion: Vo(T) from alpha0 + alpha1 T + alpha2/T^2, Ko(T)\n"
+    "                      from dKdT; mgd: Mie-Grueneisen-Debye thermal pressure\n"
+    "                      (theta0, gamma0, q; P in GPa). Refined by default:\n"
+    "                      alpha0, dKdT (alpha1, alpha2 when started); gamma0, q\n"
+    "                      (theta0 must be fixed, or started to refine it)\n"
+    "  --tref K            reference temperature of Vo, Ko, Kp (default 298.15)\n"
+    "  --natoms N          mgd: atoms per formula unit\n"
+    "  --z Z               mgd: formula units per cell (volumes in cubic angstroms)\n"
+    "  --volume-unit cm3/mol  mgd: molar volumes\n"
+    "  --prior NAME=VALUE:SIGMA  a Gaussian prior on a refined parameter\n"
+    "\n"
     "Exit status: 0 fitted, 1 data that cannot be used, 2 usage error,\n"
     "3 a fit that did not converge or failed.\n";
 
@@ -64,8 +78,12 @@ const std::string_view kEvalUsage =
     "usage: talvor eval (--model FIT.json | --eos TYPE --param NAME=VALUE...)\n"
     "                   (--pressure LIST | --volume LIST) [--linear]\n"
     "                   [--format csv|json|text] [-o FILE]\n"
+    "       talvor eval (--model FIT.json | --eos TYPE --thermal FAMILY --param NAME=VALUE...\n"
+    "                   [--tref K] [--natoms N] [--z Z | --volume-unit cm3/mol])\n"
+    "                   (--pressure LIST | --volume LIST) --temperature LIST [options]\n"
     "\n"
-    "Evaluates a model at each pressure or volume of LIST.\n"
+    "Evaluates a model at each pressure or volume of LIST; a thermal model at\n"
+    "every pair of LIST and the temperatures (P or V outer, T inner).\n"
     "\n"
     "  --model FIT.json    the model of a fit (talvor fit --format json), with\n"
     "                      the sigmas its covariance gives\n"
@@ -76,7 +94,9 @@ const std::string_view kEvalUsage =
     "  --pressure LIST     1,2,5 or start:stop:step (stop included): 0:10:0.5;\n"
     "  --volume LIST       write --pressure=-5,0,5 for negative values\n"
     "  --format FORMAT     csv (default), json or text\n"
-    "  -o FILE             write the output to FILE\n";
+    "  -o FILE             write the output to FILE\n"
+    "  --temperature LIST  temperatures (K) of a thermal model; its --param names\n"
+    "                      also alpha0, alpha1, alpha2, dKdT or theta0, gamma0, q\n";
 
 std::string_view versionLine() { return "talvor " TALVOR_VERSION "\n"; }
 

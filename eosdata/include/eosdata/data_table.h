@@ -10,7 +10,8 @@
 //   as are lines of separators only.
 // - A first line of names is recognised (any case; a unit in parentheses or
 //   brackets after the name is ignored: "P (GPa)", "V [A^3]"): P or pressure,
-//   V or volume, a or cell_edge; a sigma column is one of these names with
+//   V or volume, a or cell_edge, T or temperature (in kelvin, above 0:
+//   "T (K)"); a sigma column is one of these names with
 //   sig, sigma, esd, err or d before it (sigP, sigma_V, esd_a, dP, sig(P)) or
 //   _err, _sigma, _esd after it (V_err). Other columns are not read and are
 //   listed in `ignoredColumns`.
@@ -36,11 +37,16 @@ struct DataTable {
   std::vector<double> V;     // volumes, or cell edges (see cellEdge)
   std::vector<double> sigP;  // 0 where not given; all 0 without the column
   std::vector<double> sigV;  // sigma of V (of the cell edge); 0 where not given
+  // Temperatures (K) and their sigmas, with a T column only (else empty).
+  std::vector<double> T;
+  std::vector<double> sigT;  // 0 where not given
   std::vector<int> line;     // the file line of each row, 1-based
   // A sigma column is present when some row gives it a value above 0: a
   // column that is empty (or 0) on every row counts as absent.
   bool hasSigP = false;
   bool hasSigV = false;
+  bool hasT = false;     // the names give a temperature column
+  bool hasSigT = false;
   bool named = false;     // the file has a line of column names
   bool cellEdge = false;  // the names say cell edges (a, cell_edge)
   bool volume = false;    // the names say volumes (V, volume)
@@ -50,6 +56,8 @@ struct DataTable {
   std::string pressureUnit, volumeUnit;
 
   std::size_t rows() const { return P.size(); }
+  // True when the table has temperatures and not all of them are equal.
+  bool temperaturesVary() const;
 };
 
 // Why a file could not be read. `message` is the whole line for the user,

@@ -87,6 +87,10 @@ enum class RequestFault {
   NoStartingModel,     // the data give no starting model and the request does not complete one
   PriorNotRefined,     // a prior on a parameter that is fixed or implied, or given twice
   JointWeighting,      // the tables of a joint fit allow different weightings
+  VolumeColumnLinear,  // a linear fit of a table whose names say volumes
+  TemperaturesVary,    // an isothermal fit of rows whose temperatures differ
+  NoTemperature,       // a thermal fit of a table without temperatures
+  UsageFault,          // a thermal request wrong in itself (see eosdata/thermal_fit.h)
 };
 
 struct RequestError {
@@ -95,7 +99,8 @@ struct RequestError {
 };
 
 // Fits `request` to `table`. False (record untouched) when the request does
-// not fit the table: `error` says why. Otherwise true, whatever the fit's own
+// not fit the table: `error` says why (TemperaturesVary when the fitted rows
+// have temperatures that are not all equal: a thermal fit's data). Otherwise true, whatever the fit's own
 // status (a fit that did not converge is a result too); record.file and
 // record.ignoredColumns are left to the caller. The fit is eos::fitIsotherm
 // (eoscore/isotherm_fit.h), in double precision, from the starting model of
