@@ -283,6 +283,9 @@ int runThermalFitCommand(const FitArguments& args, std::ostream& out, std::ostre
         appendThermalReport(text, records[i]);
       }
       break;
+    case OutputFormat::Markdown:
+    case OutputFormat::Latex:
+      break;  // the paper tables are of isothermal fits; the command line refuses them with --thermal
   }
   if (!written(args.output.empty() ? "-" : args.output, text, out, err)) status = std::max(status, kDataFault);
   if (!args.residuals.empty() &&
