@@ -15,7 +15,6 @@
 #include <eosdata/fit_json.h>
 #include <eosdata/fit_tables.h>
 
-#include <eosdata/fit_csv.h>
 #include "output_file.h"
 #include <eosdata/paper_notation.h>
 #include "text_report.h"
