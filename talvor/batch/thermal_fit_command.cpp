@@ -277,15 +277,14 @@ int runThermalFitCommand(const FitArguments& args, std::ostream& out, std::ostre
       text = args.files.size() > 1 ? eosdata::thermalFitJsonArray(records) : eosdata::thermalFitJson(records.front());
       break;
     case OutputFormat::Csv: text = thermalSummaryCsv(records); break;
+    case OutputFormat::Markdown:  // refused for thermal fits by the argument reader
+    case OutputFormat::Latex:
     case OutputFormat::Text:
       for (std::size_t i = 0; i < records.size(); ++i) {
         if (i > 0) text += "\n";
         appendThermalReport(text, records[i]);
       }
       break;
-    case OutputFormat::Markdown:
-    case OutputFormat::Latex:
-      break;  // the paper tables are of isothermal fits; the command line refuses them with --thermal
   }
   if (!written(args.output.empty() ? "-" : args.output, text, out, err)) status = std::max(status, kDataFault);
   if (!args.residuals.empty() &&
