@@ -223,7 +223,7 @@ void checkThermalFitJson(std::string_view text) {
   const auto covariance = back.covarianceValues();
   for (double T : {300.0, 1500.0}) {
     for (double P : {0.0, 10.0, -5.0}) {
-      const eos::StateAtPressure s = eos::stateAtPressure(back.model, names, covariance, P, T);
+      const eos::ThermalStateAtPressure s = eos::stateAtPressure(back.model, names, covariance, P, T);
       if (s.found) require(std::isfinite(s.V.value) && s.V.value > 0.0, "a thermal volume found is above 0");
     }
     eos::stateAtVolume(back.model, names, covariance, 0.9 * back.model.iso.p.Vo, T);

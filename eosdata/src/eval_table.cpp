@@ -82,17 +82,17 @@ EvalTable evalTable(const EvalModel& e, bool atPressure, std::span<const double>
   return t;
 }
 
-std::string evalTableJson(const EvalTable& table) {
+std::string evalTableJson(std::span<const std::string> names, std::span<const std::vector<double>> rows) {
   std::string out = "[";
-  for (std::size_t i = 0; i < table.rows.size(); ++i) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
     out += i ? ",\n  {" : "\n  {";
-    for (std::size_t k = 0; k < table.names.size(); ++k) {
-      out += (k ? ", \"" : "\"") + table.names[k] + "\": ";
-      detail::appendJsonNumber(out, table.rows[i][k]);
+    for (std::size_t k = 0; k < names.size(); ++k) {
+      out += (k ? ", \"" : "\"") + names[k] + "\": ";
+      detail::appendJsonNumber(out, rows[i][k]);
     }
     out += "}";
   }
-  return out + (table.rows.empty() ? "]\n" : "\n]\n");
+  return out + (rows.empty() ? "]\n" : "\n]\n");
 }
 
 }  // namespace eosdata

@@ -15,13 +15,12 @@
 #include <eosdata/fit_csv.h>
 #include <eosdata/fit_json.h>
 
+#include "eval_tables.h"
 #include "output_file.h"
 #include "thermal_eval_command.h"
 
 namespace talvor::batch {
 namespace {
-
-using Row = std::vector<double>;
 
 // The model to evaluate; the exit status when there is none (1 for a
 // model file, 2 for the arguments).
@@ -50,7 +49,10 @@ int loadModel(const EvalArguments& args, eosdata::EvalModel& m, std::ostream& er
   return 0;
 }
 
-std::string textTable(const std::vector<std::string>& names, const std::vector<Row>& rows, bool atPressure) {
+}  // namespace
+
+std::string textTable(const std::vector<std::string>& names, const std::vector<std::vector<double>>& rows,
+                      std::size_t volumeColumn) {
   std::string out;
   char cell[64];
   for (const std::string& name : names) {
@@ -58,10 +60,10 @@ std::string textTable(const std::vector<std::string>& names, const std::vector<R
     out += cell;
   }
   out += "\n";
-  for (const Row& row : rows) {
-    const bool noVolume = atPressure && std::isnan(row[1]);
+  for (const std::vector<double>& row : rows) {
+    const bool noVolume = volumeColumn < row.size() && std::isnan(row[volumeColumn]);
     for (std::size_t k = 0; k < names.size(); ++k) {
-      if (noVolume && k == 1) std::snprintf(cell, sizeof cell, "%14s", "no volume");
+      if (noVolume && k == volumeColumn) std::snprintf(cell, sizeof cell, "%14s", "no volume");
       else if (std::isnan(row[k])) std::snprintf(cell, sizeof cell, "%14s", "");
       else std::snprintf(cell, sizeof cell, "%14.8g", row[k]);
       out += cell;
@@ -72,21 +74,19 @@ std::string textTable(const std::vector<std::string>& names, const std::vector<R
   return out;
 }
 
-}  // namespace
-
 int runEvalCommand(const EvalArguments& args, std::ostream& out, std::ostream& err) {
-  if (const int status = runThermalEvalCommand(args, out, err); status >= 0) return status;
   if (const std::string message = outputOverInput("-o", args.output, {args.model}, "model file"); !message.empty()) {
     err << "talvor eval: " << message << "\n";
     return 2;
   }
+  if (const int status = runThermalEvalCommand(args, out, err); status >= 0) return status;
   eosdata::EvalModel e;
   if (const int status = loadModel(args, e, err); status != 0) return status;
   std::string text;
   try {
     const eosdata::EvalTable table = eosdata::evalTable(e, args.atPressure, args.values);
     text = args.format == OutputFormat::Json   ? eosdata::evalTableJson(table)
-           : args.format == OutputFormat::Text ? textTable(table.names, table.rows, args.atPressure)
+           : args.format == OutputFormat::Text ? textTable(table.names, table.rows, args.atPressure ? 1 : kNoVolumeColumn)
                                                : eosdata::csvTable(table.names, table.rows);
   } catch (const std::bad_alloc&) {
     err << "talvor eval: not enough memory for " << args.values.size() << " values\n";

@@ -1,5 +1,5 @@
-// The tables of talvor eval (its csv is csv_tables.h's csvTable): a header of column names and rows of numbers
-// (NaN an empty cell, json null).
+// The text table of talvor eval (its csv and json are eosdata's csvTable and
+// evalTableJson): a header of column names and rows of numbers.
 #pragma once
 
 #include <cstddef>
@@ -7,8 +7,6 @@
 #include <vector>
 
 namespace talvor::batch {
-
-std::string jsonTable(const std::vector<std::string>& names, const std::vector<std::vector<double>>& rows);
 
 // Aligned columns of 14 characters, 8 significant digits, empty cells for
 // NaN; a row whose cell in `volumeColumn` is NaN says "no volume" there.

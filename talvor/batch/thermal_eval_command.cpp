@@ -10,10 +10,11 @@
 #include <vector>
 
 #include <eoscore/thermal_fit.h>
+#include <eosdata/eval_table.h>
+#include <eosdata/fit_csv.h>
 #include <eosdata/fit_json.h>
 #include <eosdata/thermal_fit.h>
 
-#include <eosdata/fit_csv.h>
 #include "eval_tables.h"
 #include "output_file.h"
 
@@ -112,7 +113,7 @@ int runThermalEvalCommand(const EvalArguments& args, std::ostream& out, std::ost
   for (double v : args.values)
     for (double T : args.temperatures) rows.push_back(args.atPressure ? atPressure(e, v, T) : atVolume(e, v, T));
   const std::vector<std::string> names = columnNames(args.atPressure, e.hasCovariance);
-  const std::string text = args.format == OutputFormat::Json  ? jsonTable(names, rows)
+  const std::string text = args.format == OutputFormat::Json  ? eosdata::evalTableJson(names, rows)
                            : args.format == OutputFormat::Text ? textTable(names, rows, args.atPressure ? 2 : kNoVolumeColumn)
                                                                : eosdata::csvTable(names, rows);
   std::string why;

@@ -15,7 +15,6 @@
 #include <eosdata/fit_json.h>
 #include <eosdata/fit_tables.h>
 
-#include <eosdata/fit_csv.h>
 #include "output_file.h"
 #include <eosdata/paper_notation.h>
 #include "text_report.h"
@@ -277,9 +276,9 @@ int runThermalFitCommand(const FitArguments& args, std::ostream& out, std::ostre
     case OutputFormat::Json:
       text = args.files.size() > 1 ? eosdata::thermalFitJsonArray(records) : eosdata::thermalFitJson(records.front());
       break;
-    case OutputFormat::Csv:
-    case OutputFormat::Markdown:  // refused for thermal fits when the command line is read
-    case OutputFormat::Latex: text = thermalSummaryCsv(records); break;
+    case OutputFormat::Csv: text = thermalSummaryCsv(records); break;
+    case OutputFormat::Markdown:  // refused for thermal fits by the argument reader
+    case OutputFormat::Latex:
     case OutputFormat::Text:
       for (std::size_t i = 0; i < records.size(); ++i) {
         if (i > 0) text += "\n";

@@ -43,6 +43,15 @@ Reply failure(std::string message) { return {false, std::move(message)}; }
 // The name data text has in messages when the page was not told its file.
 constexpr const char* kUnnamedData = "data";
 
+// The message of a request the fit refused, for data named `name`. The page
+// fits isotherms only: rows of several temperatures get the way to one.
+Reply requestFailure(const std::string& name, const eosdata::RequestError& error) {
+  std::string message = name + ": " + error.message;
+  if (error.fault == eosdata::RequestFault::TemperaturesVary)
+    message += ": the page fits one temperature at a time; give the rows of the others in Exclude rows";
+  return failure(std::move(message));
+}
+
 Reply fitText(const std::string& text, const std::string& optionsJson) {
   FitOptions options;
   std::string error;
@@ -53,8 +62,7 @@ Reply fitText(const std::string& text, const std::string& optionsJson) {
   if (!eosdata::parseDataText(text, name, table, readError)) return failure(readError.message);
   eosdata::FitRecord record;
   eosdata::RequestError requestError;
-  if (!eosdata::fitTable(table, options.request, record, requestError))
-    return failure(name + ": " + requestError.message);
+  if (!eosdata::fitTable(table, options.request, record, requestError)) return requestFailure(name, requestError);
   record.file = options.file;
   record.ignoredColumns = table.ignoredColumns;
   return {true, eosdata::fitJson(record)};
@@ -150,7 +158,7 @@ Reply compareText(const std::string& text, const std::string& types, const std::
     }
     eosdata::FitRecord record;
     eosdata::RequestError requestError;
-    if (!eosdata::fitTable(table, one.request, record, requestError)) return failure(name + ": " + requestError.message);
+    if (!eosdata::fitTable(table, one.request, record, requestError)) return requestFailure(name, requestError);
     record.file = one.file;
     record.ignoredColumns = table.ignoredColumns;
     fits.push_back(std::move(record));

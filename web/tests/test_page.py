@@ -25,6 +25,12 @@ VALUE_TOLERANCE = 1e-9
 ESD_TOLERANCE = 1e-7
 
 DATA = data_files()
+STISHOVITE = pathlib.Path(__file__).resolve().parents[2] / "examples" / "stishovite_nishihara2005_300K.csv"
+
+# talvor fit's way out of a P-V-T set fitted as one isotherm, and the page's,
+# which has no thermal fit.
+TALVOR_THERMAL_HINT = ": give --thermal expansion|mgd, or select the rows of one temperature (--exclude)"
+PAGE_THERMAL_HINT = ": the page fits one temperature at a time; give the rows of the others in Exclude rows"
 
 
 def close(a, b, tolerance):
@@ -72,8 +78,7 @@ def shown_parameters(page):
 def test_page_loads_from_file_and_from_a_server(page, server, browser):
     assert page.call("eos.ready.then(() => typeof eos.fit)") == {"ok": "function"}
     served = Page(browser, server + "/index.html")
-    text = (pathlib.Path(DATA[0])).read_text()
-    assert "ok" in served.call("eos.fit(args[0])", text)
+    assert "ok" in served.call("eos.fit(args[0])", STISHOVITE.read_text())
     # Nothing but the page's own files: no request leaves for the network.
     requests = served.js("return performance.getEntriesByType('resource').map(e => e.name)")
     assert requests and all(r.startswith(server) for r in requests), requests
@@ -89,6 +94,8 @@ def test_fit_of_each_data_set_matches_talvor_fit(page, path):
     choose_file(page, path)
     rows = shown_parameters(page)
     if want is None:
+        if message.endswith(TALVOR_THERMAL_HINT):
+            message = message[:-len(TALVOR_THERMAL_HINT)] + PAGE_THERMAL_HINT
         assert got == {"error": message}
         assert page.js("return document.getElementById('fit-message').textContent") == message
         assert rows == [] and page.js("return document.getElementById('fit-status').textContent") == ""
@@ -126,7 +133,6 @@ def test_file_that_cannot_be_read_clears_the_result_and_shows_the_readers_messag
     assert page.js("return document.getElementById('download-json').disabled") is True
 
 
-STISHOVITE = pathlib.Path(__file__).resolve().parents[2] / "examples" / "stishovite_nishihara2005_300K.csv"
 
 # The options of eos.fit and the same request to talvor fit.
 OPTION_CASES = [
@@ -146,6 +152,20 @@ def test_options_give_talvor_fits_request(page, name, options, arguments):
     assert got["file"] is None
     assert_same_fit(got, want)
     assert [p["excluded"] for p in got["points"]] == [p["excluded"] for p in want["points"]]
+
+
+def test_pvt_set_fits_at_one_temperature_once_the_others_are_excluded(page):
+    # The advice of the message, taken: the 300 K rows of a P-V-T set.
+    path = STISHOVITE.parent / "cf_mgal2o4_sueda2009.csv"
+    rows = [line.split(",") for line in path.read_text().splitlines()[1:]]
+    others = [i + 1 for i, r in enumerate(rows) if float(r[4]) != 300.0]
+    assert others and len(others) < len(rows) - 4
+    refused = page.call("eos.fit(args[0])", path.read_text())
+    assert refused["error"].endswith(PAGE_THERMAL_HINT)
+    want, message = talvor_fit(path, "--exclude", ",".join(map(str, others)))
+    assert want is not None, message
+    got = page.call("eos.fit(args[0], {exclude: args[1]})", path.read_text(), others)["ok"]
+    assert_same_fit(got, want)
 
 
 def test_cell_edges_fitted_as_talvor_fits_them(page, tmp_path):

@@ -48,6 +48,7 @@ EvalTable evalTable(const EvalModel& e, bool atPressure, std::span<const double>
 
 // The json of a table: an array of one object a row, keyed by the names,
 // null where there is no value, ending with a line end.
-std::string evalTableJson(const EvalTable& table);
+std::string evalTableJson(std::span<const std::string> names, std::span<const std::vector<double>> rows);
+inline std::string evalTableJson(const EvalTable& table) { return evalTableJson(table.names, table.rows); }
 
 }  // namespace eosdata
