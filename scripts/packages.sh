@@ -36,7 +36,7 @@ ensure_packages() {
 TALVOR_PACKAGES=(g++ cmake ninja-build libcli11-dev nlohmann-json3-dev libeigen3-dev libtbb-dev libsleef-dev)
 TEST_PACKAGES=(g++ cmake ninja-build libcli11-dev nlohmann-json3-dev libeigen3-dev libtbb-dev libsleef-dev libgtest-dev libbenchmark-dev qt6-base-dev fonts-dejavu-core
                pkgconf man-db desktop-file-utils
-               pybind11-dev python3-dev python3-numpy python3-matplotlib python3-pytest python3-scipy
+               pybind11-dev python3-dev python3-numpy python3-matplotlib python3-pytest python3-scipy python3-mpmath
                emscripten nodejs chromium chromium-driver python3-selenium)
 # The web page's build (scripts/web.sh): emscripten, and node with npm for
 # the plotting library. Debian ships npm apart from nodejs; a nodejs that
