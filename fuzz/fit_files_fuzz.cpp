@@ -51,11 +51,12 @@ void require(bool holds, const char* what) {
   }
 }
 
+// Lines as the reader counts them: ended by LF, CR LF or a CR alone.
 int lineCount(std::string_view text) {
   int lines = 0;
-  for (char c : text)
-    if (c == '\n') ++lines;
-  if (!text.empty() && text.back() != '\n') ++lines;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++lines;
+  if (!text.empty() && text.back() != '\n' && text.back() != '\r') ++lines;
   return lines;
 }
 

@@ -86,6 +86,10 @@ py::object mapValues(py::handle value, const char* name, F&& f) {
   return asResult(std::move(out));
 }
 
+// Elements of an array function between two looks for a pending signal:
+// a few milliseconds of work on one core.
+inline constexpr std::size_t kArrayBlock = std::size_t{1} << 20;
+
 // f for a single number, whole(x, y, n) over an array's n elements (without
 // the GIL when it is large: whole may share them out over threads).
 template <class F, class Whole>
@@ -96,10 +100,15 @@ py::object mapArray(py::handle value, const char* name, F&& f, Whole&& whole) {
   const double* x = in.data();
   double* y = out.mutable_data();
   const auto n = static_cast<std::size_t>(in.size());
-  {
+  // In blocks of kArrayBlock elements (a multiple of every chunk the array
+  // functions share out, so that the bits do not depend on it), a pending
+  // signal looked at between them.
+  for (std::size_t start = 0; start < n; start += kArrayBlock) {
+    if (start > 0) raisePendingSignal();
+    const std::size_t count = std::min(n - start, kArrayBlock);
     std::optional<py::gil_scoped_release> unlocked;
-    if (in.size() >= kReleaseGilFrom) unlocked.emplace();
-    whole(x, y, n);
+    if (static_cast<py::ssize_t>(count) >= kReleaseGilFrom) unlocked.emplace();
+    whole(x + start, y + start, count);
   }
   return asResult(std::move(out));
 }

@@ -46,7 +46,9 @@ def interrupted_inside(call, name):
 
 @pytest.mark.parametrize("name, call", [
     ("fit", lambda: eoscore.fit(P=P, V=V, weights="unit")),
-    ("volume", lambda: MODEL.volume(MANY_P)),
+    # Repeated, so that the signal lands inside a call however many cores
+    # share the work out (one call takes a few tens of milliseconds on 15).
+    ("volume", lambda: [MODEL.volume(MANY_P) for _ in range(100)]),
 ])
 def test_ctrl_c_stops_a_long_call_inside_it(name, call):
     assert interrupted_inside(call, name) is True
