@@ -92,10 +92,7 @@ int runEvalCommand(const EvalArguments& args, std::ostream& out, std::ostream& e
     err << "talvor eval: not enough memory for " << args.values.size() << " values\n";
     return 1;
   }
-  std::string why;
-  if (writeWhole(args.output.empty() ? "-" : args.output, text, out, why)) return 0;
-  err << "talvor eval: cannot write " << args.output << ": " << why << "\n";
-  return 1;
+  return writtenOrSaid("talvor eval", args.output, text, out, err) ? 0 : 1;
 }
 
 }  // namespace talvor::batch

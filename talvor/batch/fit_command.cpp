@@ -214,13 +214,6 @@ std::string formatted(const std::vector<eosdata::FitRecord>& records, const FitA
   return out;
 }
 
-bool written(const std::string& path, const std::string& text, std::ostream& out, std::ostream& err) {
-  std::string why;
-  if (writeWhole(path, text, out, why)) return true;
-  err << "talvor fit: cannot write " << path << ": " << why << "\n";
-  return false;
-}
-
 // A usage error when an output would replace an input, or -o the residuals.
 bool outputsAllowed(const FitArguments& args, std::ostream& err) {
   std::string message = outputOverInput("-o", args.output, args.files, "input file");
@@ -259,9 +252,9 @@ int runJointFit(const FitArguments& args, std::ostream& out, std::ostream& err) 
   if (!converged) err << "talvor fit --joint: " << statusSentence(record) << "\n";
   std::vector<eosdata::FitRecord> records{record};
   int status = converged ? 0 : kFitFault;
-  if (!written(args.output.empty() ? "-" : args.output, formatted(records, args), out, err))
+  if (!writtenOrSaid("talvor fit", args.output.empty() ? "-" : args.output, formatted(records, args), out, err))
     status = std::max(status, kDataFault);
-  if (!args.residuals.empty() && !written(args.residuals, eosdata::residualsCsv(records, true), out, err))
+  if (!args.residuals.empty() && !writtenOrSaid("talvor fit", args.residuals, eosdata::residualsCsv(records, true), out, err))
     status = std::max(status, kDataFault);
   return status;
 }
@@ -325,10 +318,10 @@ int runComparison(const FitArguments& args, const eosdata::FitRequest& request, 
       }
       break;
   }
-  if (!written(args.output.empty() ? "-" : args.output, text, out, err)) status = std::max(status, kDataFault);
+  if (!writtenOrSaid("talvor fit", args.output.empty() ? "-" : args.output, text, out, err)) status = std::max(status, kDataFault);
   std::vector<eosdata::FitRecord> all;
   for (auto& fits : perFile) all.insert(all.end(), fits.begin(), fits.end());
-  if (!args.residuals.empty() && !written(args.residuals, eosdata::residualsCsv(all, true), out, err))
+  if (!args.residuals.empty() && !writtenOrSaid("talvor fit", args.residuals, eosdata::residualsCsv(all, true), out, err))
     status = std::max(status, kDataFault);
   return status;
 }
@@ -381,8 +374,8 @@ int runFitCommand(const FitArguments& args, std::ostream& out, std::ostream& err
     // One FILE gives one json object; several, an array.
     const std::string text = args.format == OutputFormat::Json && runs.size() > 1 ? eosdata::fitJsonArray(records)
                                                                                    : formatted(records, args);
-    if (!written(args.output.empty() ? "-" : args.output, text, out, err)) status = std::max(status, kDataFault);
-    if (!args.residuals.empty() && !written(args.residuals, eosdata::residualsCsv(records, runs.size() > 1), out, err))
+    if (!writtenOrSaid("talvor fit", args.output.empty() ? "-" : args.output, text, out, err)) status = std::max(status, kDataFault);
+    if (!args.residuals.empty() && !writtenOrSaid("talvor fit", args.residuals, eosdata::residualsCsv(records, runs.size() > 1), out, err))
       status = std::max(status, kDataFault);
   } catch (const std::bad_alloc&) {
     std::size_t rows = 0;

@@ -42,4 +42,12 @@ std::string outputOverInput(std::string_view option, const std::string& output,
   return {};
 }
 
+bool writtenOrSaid(std::string_view command, const std::string& output, std::string_view text, std::ostream& out,
+                   std::ostream& err) {
+  std::string why;
+  if (writeWhole(output.empty() ? "-" : output, text, out, why)) return true;
+  err << command << ": cannot write " << output << ": " << why << "\n";
+  return false;
+}
+
 }  // namespace talvor::batch

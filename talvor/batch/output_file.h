@@ -14,6 +14,11 @@ namespace talvor::batch {
 // `out` holds. False with the reason when it cannot.
 bool writeWhole(const std::string& path, std::string_view text, std::ostream& out, std::string& why);
 
+// writeWhole to `output` (empty: standard output), or the message
+// "COMMAND: cannot write OUTPUT: reason" on `err` and false.
+bool writtenOrSaid(std::string_view command, const std::string& output, std::string_view text, std::ostream& out,
+                   std::ostream& err);
+
 // The message of a usage error when an output (`option`, say "-o", naming
 // `output`) would replace one of `inputs` (of the `kind` "input file" or
 // "model file"); empty when it would not. Said before anything is read.

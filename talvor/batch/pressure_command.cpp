@@ -359,10 +359,7 @@ int run(const Typed& t, std::ostream& out, std::ostream& err) {
     dropEmptyFlags(r.result);
     text = formatTable(r.result, format);
   }
-  std::string why;
-  if (writeWhole(t.output.empty() ? "-" : t.output, text, out, why)) return r.status;
-  err << "talvor pressure: cannot write " << t.output << ": " << why << "\n";
-  return 1;
+  return writtenOrSaid("talvor pressure", t.output, text, out, err) ? r.status : 1;
 }
 
 }  // namespace

@@ -223,9 +223,7 @@ int run(const Typed& t, std::ostream& out, std::ostream& err) {
   }
   try {
     const std::string text = rescaled(r, layout, err);
-    std::string why;
-    if (writeWhole(t.output.empty() ? "-" : t.output, text, out, why)) return 0;
-    err << "talvor rescale: cannot write " << t.output << ": " << why << "\n";
+    if (writtenOrSaid("talvor rescale", t.output, text, out, err)) return 0;
   } catch (const Data& d) {
     err << d.message << "\n";
   }

@@ -116,10 +116,7 @@ int runThermalEvalCommand(const EvalArguments& args, std::ostream& out, std::ost
   const std::string text = args.format == OutputFormat::Json  ? eosdata::evalTableJson(names, rows)
                            : args.format == OutputFormat::Text ? textTable(names, rows, args.atPressure ? 2 : kNoVolumeColumn)
                                                                : eosdata::csvTable(names, rows);
-  std::string why;
-  if (writeWhole(args.output.empty() ? "-" : args.output, text, out, why)) return 0;
-  err << "talvor eval: cannot write " << args.output << ": " << why << "\n";
-  return kDataFault;
+  return writtenOrSaid("talvor eval", args.output, text, out, err) ? 0 : kDataFault;
 }
 
 }  // namespace talvor::batch

@@ -195,13 +195,6 @@ int fitFile(const std::string& file, const FitArguments& args, std::vector<eosda
   return converged ? 0 : kFitFault;
 }
 
-bool written(const std::string& path, const std::string& text, std::ostream& out, std::ostream& err) {
-  std::string why;
-  if (writeWhole(path, text, out, why)) return true;
-  err << "talvor fit: cannot write " << path << ": " << why << "\n";
-  return false;
-}
-
 }  // namespace
 
 void appendThermalReport(std::string& out, const eosdata::ThermalFitRecord& r) {
@@ -286,9 +279,9 @@ int runThermalFitCommand(const FitArguments& args, std::ostream& out, std::ostre
       }
       break;
   }
-  if (!written(args.output.empty() ? "-" : args.output, text, out, err)) status = std::max(status, kDataFault);
+  if (!writtenOrSaid("talvor fit", args.output.empty() ? "-" : args.output, text, out, err)) status = std::max(status, kDataFault);
   if (!args.residuals.empty() &&
-      !written(args.residuals, thermalResidualsCsv(records, args.files.size() > 1), out, err))
+      !writtenOrSaid("talvor fit", args.residuals, thermalResidualsCsv(records, args.files.size() > 1), out, err))
     status = std::max(status, kDataFault);
   return status;
 }
